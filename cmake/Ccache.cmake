@@ -1,0 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Use ccache when it is installed. JUCE expands __DATE__ and __TIME__, which would defeat the cache
+# unless ccache is told to ignore them.
+find_program(CCACHE_PROGRAM ccache)
+
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=time_macros "${CCACHE_PROGRAM}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=time_macros "${CCACHE_PROGRAM}")
+    message(STATUS "Glowstack: compiling through ${CCACHE_PROGRAM}")
+endif()

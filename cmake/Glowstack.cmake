@@ -1,0 +1,79 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The application. JUCE builds a plug-in in two targets: the shared-code static library `Glowstack`,
+# which holds every class of the system and JUCE's modules, and the `Glowstack_Standalone` app
+# that only adds JUCE's standalone wrapper (with our own application object) and links the library.
+# Tests, benchmarks and tools link `Glowstack` and reuse its compiled JUCE.
+
+juce_add_plugin(Glowstack
+    PRODUCT_NAME "Glowstack"
+    PLUGIN_NAME "Glowstack - Launchpad Mini MK3"
+    COMPANY_NAME "Glowstack"
+    BUNDLE_ID "org.glowstack.launchpadmeter"
+    VERSION "${PROJECT_VERSION}"
+    PLUGIN_MANUFACTURER_CODE Glwk
+    PLUGIN_CODE Glmk
+    FORMATS Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    MICROPHONE_PERMISSION_ENABLED TRUE
+    MICROPHONE_PERMISSION_TEXT "Glowstack listens to the audio input you choose to show its level on your Launchpad.")
+
+juce_generate_juce_header(Glowstack)
+
+set(GLOWSTACK_SOURCE_DIRS app processor engines device daw ui)
+
+set(glowstack_sources)
+foreach(dir IN LISTS GLOWSTACK_SOURCE_DIRS)
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/${dir}/*.cpp"
+        "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND glowstack_sources ${dir_sources})
+endforeach()
+
+target_sources(Glowstack PRIVATE ${glowstack_sources})
+glowstack_set_warnings(${glowstack_sources})
+
+# Headers are found both as "device/LaunchpadDriver.h" and as "LaunchpadDriver.h".
+target_include_directories(Glowstack PUBLIC "${PROJECT_SOURCE_DIR}")
+foreach(dir IN LISTS GLOWSTACK_SOURCE_DIRS)
+    target_include_directories(Glowstack PUBLIC "${PROJECT_SOURCE_DIR}/${dir}")
+endforeach()
+
+# What links `Glowstack` sees the JUCE headers and the generated JuceHeader.h exactly as the
+# library was compiled with them. JUCE already re-exports the library's compile definitions.
+target_include_directories(Glowstack INTERFACE
+    $<TARGET_PROPERTY:Glowstack,INCLUDE_DIRECTORIES>)
+
+target_compile_definitions(Glowstack
+    PUBLIC
+        JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_JACK=1
+        JUCE_ALSA=1
+        JUCE_JACK_CLIENT_NAME="Glowstack"
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+
+# Debian removes JUCE's bundled copies of zlib, libpng and libjpeg; link the system's.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(GLOWSTACK_SYSTEM_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
+    target_link_libraries(Glowstack PUBLIC PkgConfig::GLOWSTACK_SYSTEM_LIBS)
+endif()
+
+target_link_libraries(Glowstack
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags)

@@ -1,0 +1,19 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# One test executable for the whole tree: tests/<subsystem>/<Class>Tests.cpp, plus one main that
+# owns JUCE's start-up. ctest lists every GoogleTest case on its own.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE glowstack_test_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tests/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tests/*.h")
+
+add_executable(GlowstackTests ${glowstack_test_sources})
+glowstack_set_warnings(${glowstack_test_sources})
+target_include_directories(GlowstackTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(GlowstackTests PRIVATE Glowstack GTest::gtest GTest::gmock)
+
+gtest_discover_tests(GlowstackTests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GLOWSTACK_TEST=1")
