@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LaunchpadMeterApp.h"
 
+#include "app/Log.h"
+#include "app/MidiRing.h"
+
+#include <cstdlib>
+
 namespace
 {
 // Stands in for the main window until the real one exists: the window's own look and size
@@ -39,6 +44,14 @@ private:
         }
     };
 };
+
+// Runs on whichever thread faulted. It writes the report without the time prefix and then ends
+// the process at once, so that a fault inside the report cannot enter the handler again.
+void crashHandler (void*)
+{
+    juce::Logger::writeToLog ("*** FATAL CRASH ***\n" + juce::SystemStats::getStackBacktrace() + "\n" + midiRingDump (256));
+    std::_Exit (EXIT_FAILURE);
+}
 } // namespace
 
 LaunchpadMeterApp::~LaunchpadMeterApp()
@@ -61,14 +74,34 @@ bool LaunchpadMeterApp::moreThanOneInstanceAllowed()
     return false;
 }
 
+void LaunchpadMeterApp::logStartupDiagnostics()
+{
+    using juce::SystemStats;
+    logT ("Version: 0.9.0");
+    logT ("OS:      " + SystemStats::getOperatingSystemName() + " (" + SystemStats::getDeviceDescription() + ")");
+    logT ("CPU:     " + SystemStats::getCpuModel() + ", " + juce::String (SystemStats::getNumCpus()) + " cores");
+    logT ("Memory:  " + juce::String (SystemStats::getMemorySizeInMegabytes()) + " MB");
+}
+
 void LaunchpadMeterApp::initialise (const juce::String&)
 {
+    logger.reset (juce::FileLogger::createDefaultAppLogger (LogFile::folderName,
+                                                            LogFile::fileName,
+                                                            LogFile::welcomeMessage,
+                                                            LogFile::maxInitialSizeBytes));
+    juce::Logger::setCurrentLogger (logger.get());
+    juce::SystemStats::setApplicationCrashHandler (crashHandler);
+    logStartupDiagnostics();
+
     mainWindow = std::make_unique<PlaceholderWindow>();
+    logT ("Window created, MIDI device: ");
 }
 
 void LaunchpadMeterApp::shutdown()
 {
+    logT ("=== Shutdown ===");
     mainWindow.reset();
+    juce::Logger::setCurrentLogger (nullptr);
 }
 
 void LaunchpadMeterApp::systemRequestedQuit()

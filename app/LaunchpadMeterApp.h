@@ -5,7 +5,8 @@
 
 #include <memory>
 
-// The application object: one instance per user session, one window.
+// The application object: one instance per user session, one window. JUCE creates it, runs
+// initialise, the message loop, systemRequestedQuit and shutdown, all on the message thread.
 class LaunchpadMeterApp : public juce::JUCEApplication
 {
 public:
@@ -20,6 +21,10 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
 
+    // Version, OS, CPU and memory, one log entry each, values aligned.
+    static void logStartupDiagnostics();
+
 private:
+    std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<juce::DocumentWindow> mainWindow;
 };
