@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/LaunchpadEmulator.h"
+
+namespace
+{
+constexpr int kHeaderSize = 5;
+constexpr int kSpecSize = 5;
+
+juce::String hexBytes (const std::uint8_t* bytes, int size)
+{
+    return juce::String::toHexString (bytes, size, 1);
+}
+
+bool hasDeviceHeader (const std::uint8_t* body, int size)
+{
+    return size >= kHeaderSize && std::equal (glow::Midi::SysExHeader.begin(), glow::Midi::SysExHeader.end(), body);
+}
+} // namespace
+
+bool LaunchpadEmulator::receive (const juce::MidiMessage& message)
+{
+    const auto* bytes = message.getRawData();
+    const auto size = message.getRawDataSize();
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (sendsBeforeFailure == 0)
+            return false;
+
+        if (sendsBeforeFailure > 0)
+            --sendsBeforeFailure;
+
+        messages.emplace_back (bytes, bytes + size);
+        byteCount += size;
+
+        if (! interpret (bytes, size))
+            addError ("unexpected message", bytes, size);
+    }
+
+    if (onChange)
+        onChange();
+
+    return true;
+}
+
+void LaunchpadEmulator::failSendsAfter (int successfulSends)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    sendsBeforeFailure = successfulSends;
+}
+
+bool LaunchpadEmulator::interpret (const std::uint8_t* bytes, int size)
+{
+    if (size < 2 || bytes[0] != 0xF0 || bytes[size - 1] != 0xF7)
+        return false;
+
+    const auto* body = bytes + 1;
+    const auto bodySize = size - 2;
+
+    if (! hasDeviceHeader (body, bodySize) || bodySize == kHeaderSize)
+        return false;
+
+    switch (body[kHeaderSize])
+    {
+        case glow::Midi::CmdProgLiveMode:
+            return interpretModeSelect (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
+        case glow::Midi::CmdLedLighting:
+            return interpretLighting (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
+        default:
+            return false;
+    }
+}
+
+bool LaunchpadEmulator::interpretModeSelect (const std::uint8_t* body, int size)
+{
+    if (size != 1 || body[0] > 1)
+        return false;
+
+    mode = body[0] == glow::Midi::ProgrammerMode ? Mode::Programmer : Mode::Live;
+    return true;
+}
+
+bool LaunchpadEmulator::interpretLighting (const std::uint8_t* specs, int size)
+{
+    const auto count = size / kSpecSize;
+
+    if (size % kSpecSize != 0 || count == 0 || count > glow::Midi::MaxSpecsPerMessage)
+        return false;
+
+    // The device rejects the whole message if any spec is malformed: check first, then apply.
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* spec = specs + i * kSpecSize;
+
+        if (spec[0] != glow::Midi::LightRgb || ! isLed (spec[1]) || spec[2] > 127 || spec[3] > 127 || spec[4] > 127)
+            return false;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* spec = specs + i * kSpecSize;
+        leds[spec[1]] = { spec[2], spec[3], spec[4] };
+    }
+
+    return true;
+}
+
+void LaunchpadEmulator::addError (const juce::String& error, const std::uint8_t* bytes, int size)
+{
+    errors.add (error + ": " + hexBytes (bytes, size));
+}
+
+LaunchpadEmulator::Mode LaunchpadEmulator::getMode() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return mode;
+}
+
+glow::Color::Rgb LaunchpadEmulator::getLed (int ledIndex) const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return isLed (ledIndex) ? leds[(size_t) ledIndex] : glow::Color::Rgb {};
+}
+
+glow::Color::Rgb LaunchpadEmulator::getPad (int row, int col) const
+{
+    if (row < 0 || row >= 8 || col < 0 || col >= 8)
+        return {};
+
+    return getLed (glow::XYLayout::note (row, col));
+}
+
+std::vector<std::vector<std::uint8_t>> LaunchpadEmulator::getMessages() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return messages;
+}
+
+int LaunchpadEmulator::getMessageCount() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return (int) messages.size();
+}
+
+juce::int64 LaunchpadEmulator::getByteCount() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return byteCount;
+}
+
+juce::StringArray LaunchpadEmulator::getErrors() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return errors;
+}
+
+void LaunchpadEmulator::clearHistory()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    messages.clear();
+    errors.clear();
+    byteCount = 0;
+}
+
+bool LaunchpadEmulator::isLed (int ledIndex) noexcept
+{
+    const auto row = ledIndex / 10;
+    const auto col = ledIndex % 10;
+
+    if (row == 9)
+        return col >= 1 && col <= 8;
+
+    return row >= 1 && row <= 8 && col >= 1 && col <= 9;
+}

@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadProtocol.h"
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+// A Launchpad Mini MK3 as far as this system drives it: it interprets the programmer/Live mode
+// select and RGB LED-lighting SysEx over its 80 LEDs (64 pads, 8 top buttons, 8 side buttons) and
+// keeps its mode, the colour of every LED and every message it received. Anything else (a note or
+// controller, a malformed SysEx, another lighting type, the logo, a colour component above 127) is
+// recorded as a protocol error and changes nothing. It starts in Live mode with every LED dark.
+//
+// Thread-safe: messages may arrive on one thread while another reads the state.
+class LaunchpadEmulator
+{
+public:
+    enum class Mode
+    {
+        Live,
+        Programmer
+    };
+
+    // Interprets one message as the device would. False when the send fails (see failSendsAfter);
+    // a failed message does not reach the device.
+    bool receive (const juce::MidiMessage& message);
+
+    // From now on, this many sends succeed and every later one fails; -1 makes every send succeed.
+    void failSendsAfter (int successfulSends);
+
+    Mode getMode() const;
+
+    // The colour of an LED by its index (11..98); black for an index that is no LED.
+    glow::Color::Rgb getLed (int ledIndex) const;
+
+    // The colour of the pad in this row and column of the grid (row 0 at the top).
+    glow::Color::Rgb getPad (int row, int col) const;
+
+    std::vector<std::vector<std::uint8_t>> getMessages() const;
+    int getMessageCount() const;
+    juce::int64 getByteCount() const;
+    juce::StringArray getErrors() const;
+
+    // Forgets the received messages and errors; the mode and LEDs stay.
+    void clearHistory();
+
+    // True for the 80 indices the device lights: pads 11..88, side buttons 19..89, top buttons 91..98.
+    static bool isLed (int ledIndex) noexcept;
+
+    // Called after every received message, on the thread that sent it, without the lock held.
+    std::function<void()> onChange;
+
+private:
+    bool interpret (const std::uint8_t* bytes, int size);
+    bool interpretModeSelect (const std::uint8_t* body, int size);
+    bool interpretLighting (const std::uint8_t* body, int size);
+    void addError (const juce::String& error, const std::uint8_t* bytes, int size);
+
+    mutable std::mutex lock;
+    Mode mode = Mode::Live;
+    std::array<glow::Color::Rgb, 100> leds {};
+    std::vector<std::vector<std::uint8_t>> messages;
+    juce::int64 byteCount = 0;
+    juce::StringArray errors;
+    int sendsBeforeFailure = -1;
+};

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+// A MIDI device as the platform lists it: the name the user sees and the identifier it opens by.
+struct MidiPortInfo
+{
+    juce::String name;
+    juce::String identifier;
+};
+
+// An open MIDI input. Messages reach the callback on the input's own thread between start() and
+// stop(); none arrives once stop() has returned or the port is destroyed.
+class MidiInputPort
+{
+public:
+    virtual ~MidiInputPort() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// An open MIDI output that is only held open, never written.
+class MidiOutputPort
+{
+public:
+    virtual ~MidiOutputPort() = default;
+};
+
+// Everything the application shell asks of the platform's MIDI devices. The application uses
+// JuceMidiPorts, which forwards to JUCE (the Launchpad output is the audio device manager's default
+// MIDI output, remembered with the audio setup); tests and the simulator use VirtualMidiPorts,
+// which emulates the Launchpad and a DAW port. All calls except the input callbacks happen on the
+// message thread.
+class MidiPorts
+{
+public:
+    virtual ~MidiPorts() = default;
+
+    // The devices in the platform's order.
+    virtual juce::Array<MidiPortInfo> getAvailableOutputs() const = 0;
+    virtual juce::Array<MidiPortInfo> getAvailableInputs() const = 0;
+
+    // The chosen Launchpad output: its identifier (empty when none), and whether it is open.
+    virtual juce::String getLaunchpadIdentifier() const = 0;
+    virtual bool hasLaunchpadOutput() const = 0;
+
+    // Opens the output with this identifier as the Launchpad (an empty identifier chooses none),
+    // closes the previous one and, when the choice changed, notifies the change listeners
+    // synchronously before returning.
+    virtual void chooseLaunchpad (const juce::String& identifier) = 0;
+
+    // Sends one message to the Launchpad output at once. False when there is no output or the send
+    // failed; the caller decides what a failure means.
+    virtual bool sendToLaunchpad (const juce::MidiMessage& message) = 0;
+
+    // Broadcasts when the Launchpad choice changes (and, in the application, on every other change
+    // of the audio device manager).
+    virtual juce::ChangeBroadcaster& getChangeBroadcaster() = 0;
+
+    // Null when the device is missing or cannot be opened.
+    virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) = 0;
+    virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) = 0;
+};

@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/VirtualMidiPorts.h"
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
+//==============================================================================
+// An open virtual input: a thread that delivers the queued messages while the port is started.
+class VirtualMidiPorts::InputPort : public MidiInputPort
+{
+public:
+    InputPort (VirtualMidiPorts& ownerToUse, const juce::String& id, juce::MidiInputCallback& callbackToUse)
+        : owner (ownerToUse)
+        , identifier (id)
+        , callback (callbackToUse)
+        , thread ([this]
+                  { run(); })
+    {
+    }
+
+    ~InputPort() override
+    {
+        owner.portClosed (this);
+        stop();
+
+        {
+            const std::lock_guard<std::mutex> guard (queueLock);
+            quitting = true;
+        }
+
+        wake.notify_all();
+        thread.join();
+    }
+
+    void start() override
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        started = true;
+    }
+
+    // Waits for a delivery in progress, so no callback runs once this returns.
+    void stop() override
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        started = false;
+    }
+
+    void post (const juce::MidiMessage& message)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (queueLock);
+            queue.push_back (message);
+        }
+
+        wake.notify_all();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock<std::mutex> guard (queueLock);
+        idle.wait (guard, [this]
+                   { return queue.empty() && ! delivering; });
+    }
+
+    const juce::String& getIdentifier() const noexcept { return identifier; }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            juce::MidiMessage message;
+
+            {
+                std::unique_lock<std::mutex> guard (queueLock);
+                wake.wait (guard, [this]
+                           { return quitting || ! queue.empty(); });
+
+                if (quitting)
+                    return;
+
+                message = queue.front();
+                queue.pop_front();
+                delivering = true;
+            }
+
+            deliver (message);
+
+            {
+                const std::lock_guard<std::mutex> guard (queueLock);
+                delivering = false;
+            }
+
+            idle.notify_all();
+        }
+    }
+
+    void deliver (const juce::MidiMessage& message)
+    {
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+
+        if (started)
+            callback.handleIncomingMidiMessage (nullptr, message);
+    }
+
+    VirtualMidiPorts& owner;
+    const juce::String identifier;
+    juce::MidiInputCallback& callback;
+
+    std::mutex deliveryLock;
+    bool started = false;
+
+    std::mutex queueLock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<juce::MidiMessage> queue;
+    bool delivering = false;
+    bool quitting = false;
+
+    std::thread thread;
+};
+
+class VirtualMidiPorts::OutputPort : public MidiOutputPort
+{
+public:
+    OutputPort (VirtualMidiPorts& ownerToUse, const juce::String& id)
+        : owner (ownerToUse)
+        , identifier (id)
+    {
+    }
+    ~OutputPort() override { owner.portClosed (this); }
+
+    const juce::String& getIdentifier() const noexcept { return identifier; }
+
+private:
+    VirtualMidiPorts& owner;
+    const juce::String identifier;
+};
+
+//==============================================================================
+VirtualMidiPorts::VirtualMidiPorts() = default;
+
+VirtualMidiPorts::~VirtualMidiPorts()
+{
+    // Ports must be closed before their devices go.
+    jassert (openInputs.isEmpty() && openOutputs.isEmpty());
+}
+
+juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableOutputs() const
+{
+    juce::Array<MidiPortInfo> outputs;
+    outputs.add ({ launchpadName, launchpadId });
+    outputs.add ({ dawPortName, dawOutputId });
+    outputs.add ({ otherPortName, otherOutputId });
+    return outputs;
+}
+
+juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableInputs() const
+{
+    juce::Array<MidiPortInfo> inputs;
+    inputs.add ({ dawPortName, dawInputId });
+    inputs.add ({ otherPortName, otherInputId });
+    return inputs;
+}
+
+juce::String VirtualMidiPorts::getLaunchpadIdentifier() const
+{
+    return launchpadIdentifier;
+}
+
+bool VirtualMidiPorts::hasLaunchpadOutput() const
+{
+    return launchpadIdentifier.isNotEmpty();
+}
+
+void VirtualMidiPorts::chooseLaunchpad (const juce::String& identifier)
+{
+    auto known = false;
+
+    for (const auto& output : getAvailableOutputs())
+        known = known || output.identifier == identifier;
+
+    const auto chosen = known ? identifier : juce::String();
+
+    if (chosen == launchpadIdentifier)
+        return;
+
+    launchpadIdentifier = chosen;
+    changeBroadcaster.sendSynchronousChangeMessage();
+}
+
+bool VirtualMidiPorts::sendToLaunchpad (const juce::MidiMessage& message)
+{
+    if (launchpadIdentifier == launchpadId)
+        return launchpad.receive (message);
+
+    // The other outputs accept anything and show nothing.
+    return hasLaunchpadOutput();
+}
+
+juce::ChangeBroadcaster& VirtualMidiPorts::getChangeBroadcaster()
+{
+    return changeBroadcaster;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiPorts::openInput (const juce::String& identifier, juce::MidiInputCallback& callback)
+{
+    if (identifier != dawInputId && identifier != otherInputId)
+        return nullptr;
+
+    {
+        const std::lock_guard<std::mutex> guard (portsLock);
+
+        if (! inputsCanOpen)
+            return nullptr;
+    }
+
+    auto port = std::make_unique<InputPort> (*this, identifier, callback);
+
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openInputs.add (port.get());
+    return port;
+}
+
+std::unique_ptr<MidiOutputPort> VirtualMidiPorts::openOutput (const juce::String& identifier)
+{
+    if (identifier != dawOutputId && identifier != otherOutputId)
+        return nullptr;
+
+    auto port = std::make_unique<OutputPort> (*this, identifier);
+
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openOutputs.add (port.get());
+    return port;
+}
+
+void VirtualMidiPorts::sendFromInput (const juce::String& inputIdentifier, const juce::MidiMessage& message)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+
+    for (auto* input : openInputs)
+        if (input->getIdentifier() == inputIdentifier)
+            input->post (message);
+}
+
+void VirtualMidiPorts::waitUntilDelivered()
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+
+    for (auto* input : openInputs)
+        input->waitUntilIdle();
+}
+
+bool VirtualMidiPorts::isInputOpen (const juce::String& inputIdentifier) const
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+
+    for (auto* input : openInputs)
+        if (input->getIdentifier() == inputIdentifier)
+            return true;
+
+    return false;
+}
+
+bool VirtualMidiPorts::isOutputOpen (const juce::String& outputIdentifier) const
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+
+    for (auto* output : openOutputs)
+        if (output->getIdentifier() == outputIdentifier)
+            return true;
+
+    return false;
+}
+
+void VirtualMidiPorts::setInputsCanOpen (bool canOpen)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    inputsCanOpen = canOpen;
+}
+
+void VirtualMidiPorts::portClosed (InputPort* port)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openInputs.removeFirstMatchingValue (port);
+}
+
+void VirtualMidiPorts::portClosed (OutputPort* port)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openOutputs.removeFirstMatchingValue (port);
+}

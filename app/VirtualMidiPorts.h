@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/LaunchpadEmulator.h"
+#include "app/MidiPorts.h"
+
+#include <mutex>
+
+// MIDI devices for machines without a MIDI system: an emulated Launchpad output, a DAW port (an
+// input whose messages the owner supplies and an output of the same name) and one other ordinary
+// input and output. Messages supplied for an input arrive on that input's own thread, as from a
+// real MIDI driver.
+class VirtualMidiPorts : public MidiPorts
+{
+public:
+    static constexpr const char* launchpadName = "Launchpad Mini MK3 (virtual)";
+    static constexpr const char* dawPortName = "Glowstack Virtual DAW";
+    static constexpr const char* otherPortName = "Other MIDI (virtual)";
+
+    static constexpr const char* launchpadId = "virtual-launchpad";
+    static constexpr const char* dawInputId = "virtual-daw-in";
+    static constexpr const char* dawOutputId = "virtual-daw-out";
+    static constexpr const char* otherInputId = "virtual-other-in";
+    static constexpr const char* otherOutputId = "virtual-other-out";
+
+    VirtualMidiPorts();
+    ~VirtualMidiPorts() override;
+
+    juce::Array<MidiPortInfo> getAvailableOutputs() const override;
+    juce::Array<MidiPortInfo> getAvailableInputs() const override;
+
+    juce::String getLaunchpadIdentifier() const override;
+    bool hasLaunchpadOutput() const override;
+    void chooseLaunchpad (const juce::String& identifier) override;
+    bool sendToLaunchpad (const juce::MidiMessage& message) override;
+    juce::ChangeBroadcaster& getChangeBroadcaster() override;
+
+    std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) override;
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
+
+    LaunchpadEmulator& getLaunchpad() noexcept { return launchpad; }
+
+    // Hands a message to the input with this identifier; it reaches the callback on the input's
+    // thread if the input is open and started, and is lost otherwise, as on a real port.
+    void sendFromInput (const juce::String& inputIdentifier, const juce::MidiMessage& message);
+    void sendFromDaw (const juce::MidiMessage& message) { sendFromInput (dawInputId, message); }
+
+    // Blocks until every message handed to the open inputs so far has been delivered or dropped.
+    void waitUntilDelivered();
+
+    bool isInputOpen (const juce::String& inputIdentifier) const;
+    bool isOutputOpen (const juce::String& outputIdentifier) const;
+
+    // Makes openInput fail, as for a device the driver cannot open.
+    void setInputsCanOpen (bool canOpen);
+
+    class InputPort;
+    class OutputPort;
+
+private:
+    friend class InputPort;
+    friend class OutputPort;
+
+    void portClosed (InputPort* port);
+    void portClosed (OutputPort* port);
+
+    LaunchpadEmulator launchpad;
+    juce::ChangeBroadcaster changeBroadcaster;
+    juce::String launchpadIdentifier;
+
+    mutable std::mutex portsLock;
+    juce::Array<InputPort*> openInputs;
+    juce::Array<OutputPort*> openOutputs;
+    bool inputsCanOpen = true;
+};

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/LaunchpadEmulator.h"
+
+#include <gtest/gtest.h>
+
+using glow::Color::Rgb;
+
+namespace
+{
+juce::MidiMessage sysex (std::vector<std::uint8_t> body)
+{
+    return juce::MidiMessage::createSysExMessage (body.data(), (int) body.size());
+}
+
+juce::MidiMessage lighting (std::vector<std::uint8_t> specs)
+{
+    std::vector<std::uint8_t> body { 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
+    body.insert (body.end(), specs.begin(), specs.end());
+    return sysex (body);
+}
+} // namespace
+
+TEST (LaunchpadEmulator, TakeoverAndResetSequences)
+{
+    LaunchpadEmulator device;
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+
+    EXPECT_TRUE (device.receive (glow::progModeMessage (1)));
+    EXPECT_TRUE (device.receive (glow::surfaceFillMessage ({ 10, 20, 30 })));
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Programmer);
+
+    for (int index = 0; index < 100; ++index)
+    {
+        const auto expected = LaunchpadEmulator::isLed (index) ? Rgb { 10, 20, 30 } : Rgb {};
+        EXPECT_EQ (device.getLed (index), expected) << index;
+    }
+
+    EXPECT_TRUE (device.receive (glow::surfaceFillMessage ({ 0, 0, 0 })));
+    EXPECT_TRUE (device.receive (glow::progModeMessage (0)));
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (device.getLed (81), Rgb {});
+    EXPECT_EQ (device.getMessageCount(), 4);
+    EXPECT_EQ (device.getByteCount(), 9 + 408 + 408 + 9);
+    EXPECT_TRUE (device.getErrors().isEmpty());
+}
+
+TEST (LaunchpadEmulator, LightsOnePadByRow)
+{
+    LaunchpadEmulator device;
+    device.receive (lighting ({ 0x03, 0x51, 0x00, 0x7F, 0x00 }));
+    EXPECT_EQ (device.getPad (0, 0), (Rgb { 0, 127, 0 }));
+    EXPECT_EQ (device.getPad (7, 7), Rgb {});
+    EXPECT_TRUE (device.getErrors().isEmpty());
+}
+
+TEST (LaunchpadEmulator, EverythingElseIsAProtocolErrorAndChangesNothing)
+{
+    std::vector<std::uint8_t> tooMany;
+    for (int i = 0; i < 82; ++i)
+        tooMany.insert (tooMany.end(), { 0x03, 0x51, 1, 1, 1 });
+
+    const juce::MidiMessage cases[] = {
+        juce::MidiMessage::noteOn (1, 0x51, (juce::uint8) 127),
+        juce::MidiMessage::controllerEvent (1, 91, 5),
+        lighting ({ 0x03, 0x51, 0x80, 0, 0 }),                               // colour component above 127
+        lighting ({ 0x03, 0x63, 1, 1, 1 }),                                  // the logo
+        lighting ({ 0x03, 0x0A, 1, 1, 1 }),                                  // no LED
+        lighting ({ 0x00, 0x51, 5 }),                                        // palette colour, not RGB
+        lighting ({ 0x03, 0x51, 1, 1 }),                                     // truncated spec
+        lighting ({}),                                                       // no spec
+        lighting (tooMany),                                                  // 82 specs
+        sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0E, 0x03, 0x03, 0x51, 1, 1, 1 }), // another model
+        sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x02 }),                // mode 2
+        sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0D, 0x10 }),                      // another command
+    };
+
+    for (const auto& message : cases)
+    {
+        LaunchpadEmulator device;
+        device.receive (message);
+        EXPECT_EQ (device.getErrors().size(), 1) << juce::String::toHexString (message.getRawData(), message.getRawDataSize());
+        EXPECT_EQ (device.getPad (0, 0), Rgb {});
+        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+    }
+}
+
+TEST (LaunchpadEmulator, EightyOneSpecsAreAccepted)
+{
+    std::vector<std::uint8_t> specs;
+    for (int i = 0; i < 81; ++i)
+        specs.insert (specs.end(), { 0x03, 0x51, 1, 2, 3 });
+
+    LaunchpadEmulator device;
+    device.receive (lighting (specs));
+    EXPECT_TRUE (device.getErrors().isEmpty());
+    EXPECT_EQ (device.getPad (0, 0), (Rgb { 1, 2, 3 }));
+}
+
+TEST (LaunchpadEmulator, FailingSendsAreNotReceived)
+{
+    LaunchpadEmulator device;
+    device.failSendsAfter (1);
+
+    EXPECT_TRUE (device.receive (glow::progModeMessage (1)));
+    EXPECT_FALSE (device.receive (glow::surfaceFillMessage ({ 1, 1, 1 })));
+    EXPECT_EQ (device.getMessageCount(), 1);
+    EXPECT_EQ (device.getPad (0, 0), Rgb {});
+
+    device.failSendsAfter (-1);
+    EXPECT_TRUE (device.receive (glow::progModeMessage (0)));
+}

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/VirtualMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct Recorder : public juce::MidiInputCallback, public juce::ChangeListener
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        messages.push_back (message);
+        threads.push_back (std::this_thread::get_id());
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+
+    std::mutex lock;
+    std::vector<juce::MidiMessage> messages;
+    std::vector<std::thread::id> threads;
+    int changes = 0;
+};
+} // namespace
+
+TEST (VirtualMidiPorts, ListsTheEmulatedDevices)
+{
+    VirtualMidiPorts ports;
+    const auto outputs = ports.getAvailableOutputs();
+    const auto inputs = ports.getAvailableInputs();
+
+    ASSERT_EQ (outputs.size(), 3);
+    EXPECT_EQ (outputs[0].name, juce::String ("Launchpad Mini MK3 (virtual)"));
+    EXPECT_EQ (outputs[1].name, juce::String ("Glowstack Virtual DAW"));
+    EXPECT_EQ (outputs[2].name, juce::String ("Other MIDI (virtual)"));
+    ASSERT_EQ (inputs.size(), 2);
+    EXPECT_EQ (inputs[0].name, juce::String ("Glowstack Virtual DAW"));
+    EXPECT_EQ (inputs[1].name, juce::String ("Other MIDI (virtual)"));
+}
+
+TEST (VirtualMidiPorts, ChoosingTheLaunchpadNotifiesSynchronouslyOnlyOnChange)
+{
+    VirtualMidiPorts ports;
+    Recorder recorder;
+    ports.getChangeBroadcaster().addChangeListener (&recorder);
+
+    EXPECT_FALSE (ports.hasLaunchpadOutput());
+    EXPECT_FALSE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (recorder.changes, 1);
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (recorder.changes, 1);
+
+    EXPECT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+
+    ports.chooseLaunchpad ({});
+    EXPECT_EQ (recorder.changes, 2);
+    EXPECT_EQ (ports.getLaunchpadIdentifier(), juce::String());
+
+    ports.chooseLaunchpad ("no such device");
+    EXPECT_EQ (recorder.changes, 2);
+    ports.getChangeBroadcaster().removeChangeListener (&recorder);
+}
+
+TEST (VirtualMidiPorts, DawInputDeliversOnItsOwnThreadOnlyWhileStarted)
+{
+    VirtualMidiPorts ports;
+    Recorder recorder;
+
+    auto input = ports.openInput (VirtualMidiPorts::dawInputId, recorder);
+    ASSERT_NE (input, nullptr);
+    EXPECT_TRUE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 1)); // not started: lost
+    ports.waitUntilDelivered();
+
+    input->start();
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 2));
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 3));
+    ports.waitUntilDelivered();
+    input->stop();
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 4));
+    ports.waitUntilDelivered();
+
+    ASSERT_EQ (recorder.messages.size(), 2u);
+    EXPECT_EQ (recorder.messages[0].getChannelPressureValue(), 2);
+    EXPECT_EQ (recorder.messages[1].getChannelPressureValue(), 3);
+    EXPECT_NE (recorder.threads[0], std::this_thread::get_id());
+
+    input.reset();
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+}
+
+TEST (VirtualMidiPorts, OpeningByIdentifier)
+{
+    VirtualMidiPorts ports;
+    Recorder recorder;
+
+    EXPECT_EQ (ports.openInput (VirtualMidiPorts::launchpadId, recorder), nullptr);
+    EXPECT_EQ (ports.openOutput (VirtualMidiPorts::dawInputId), nullptr);
+
+    auto output = ports.openOutput (VirtualMidiPorts::dawOutputId);
+    EXPECT_NE (output, nullptr);
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+    output.reset();
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+
+    ports.setInputsCanOpen (false);
+    EXPECT_EQ (ports.openInput (VirtualMidiPorts::dawInputId, recorder), nullptr);
+}
