@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/AppProcessor.h"
 
+#include "AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -442,4 +444,36 @@ TEST (AppProcessorQueue, UndrainedQueueIsBoundedAndStillYieldsTheCurrentPicture)
     EXPECT_EQ (litCells (resumedPicture), litCells (referencePicture));
     for (const auto& [led, colour] : referencePicture)
         EXPECT_EQ (resumedPicture[led], colour) << led;
+}
+
+TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
+{
+    // Due and non-due blocks, changing pictures, every style, the queue filling up to its bound and
+    // being replaced, and drains in between: none of it may allocate on the audio thread.
+    Fixture f;
+    auto buffer = f.block (2, 0.0f);
+    std::vector<AppProcessor::MidiMsg> drained;
+    f.processor.drainMidiQueue (drained); // the timer's array gets its storage once, up front
+
+    for (int style = 0; style <= 4; ++style)
+    {
+        f.set ("meterStyle", (float) style);
+
+        for (int i = 0; i < 3 * AppProcessor::maxQueuedMessages; ++i)
+        {
+            const auto level = (float) ((i * 7) % 10) / 10.0f;
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (0), level, buffer.getNumSamples());
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0f - level, buffer.getNumSamples());
+
+            glow::test::ScopedAllocationCounter allocations;
+            f.processor.processBlock (buffer, f.midi);
+            ASSERT_EQ (allocations.getCount(), 0) << "style " << style << ", block " << i;
+
+            if (i % 50 == 49)
+            {
+                f.processor.drainMidiQueue (drained);
+                drained.clear();
+            }
+        }
+    }
 }
