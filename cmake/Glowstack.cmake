@@ -54,6 +54,8 @@ target_compile_definitions(Glowstack
         JUCE_USE_CURL=0
         JUCE_JACK=1
         JUCE_ALSA=1
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
         JUCE_JACK_CLIENT_NAME="Glowstack"
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0

@@ -13,6 +13,10 @@ glowstack_set_warnings(${glowstack_test_sources})
 target_include_directories(GlowstackTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(GlowstackTests PRIVATE Glowstack GTest::gtest GTest::gmock)
 
+# The tests run the command-line tools as a user would.
+add_dependencies(GlowstackTests glowstack-replay)
+target_compile_definitions(GlowstackTests PRIVATE GLOWSTACK_REPLAY_PATH="$<TARGET_FILE:glowstack-replay>")
+
 gtest_discover_tests(GlowstackTests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engines/MeterEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace glow
+{
+
+namespace
+{
+    constexpr float kSilenceDb = -100.0f;
+    constexpr float kDefaultReleaseMs = 300.0f;
+    constexpr float kSampleRateChangeReleaseMs = 80.0f;
+    constexpr float kPeakDecaySeconds = 0.5f;
+
+    // The per-sample coefficient of a one-pole fall with time constant ms at sampleRate Hz.
+    float releaseCoefficient (double sampleRate, float ms) noexcept
+    {
+        return 1.0f - std::exp (-1.0f / ((float) sampleRate * ms * 0.001f));
+    }
+
+    bool isUsableSample (float magnitude) noexcept
+    {
+        // False for NaN and for infinity.
+        return magnitude <= std::numeric_limits<float>::max();
+    }
+
+    // Non-finite and negative levels, and levels too small to show, become exact silence, so
+    // that nothing downstream computes with NaN or denormals.
+    float sanitiseLevel (float level) noexcept
+    {
+        return isUsableSample (level) && level > MeterEngine::kSilenceFloor ? level : 0.0f;
+    }
+} // namespace
+
+//==============================================================================
+MeterEngine::MeterEngine() noexcept
+{
+    setSampleRate (44100.0);
+    setReleaseMs (kDefaultReleaseMs);
+}
+
+void MeterEngine::setSampleRate (double hz) noexcept
+{
+    sampleRate.store (hz);
+    setReleaseMs (kSampleRateChangeReleaseMs);
+}
+
+void MeterEngine::setReleaseMs (float ms) noexcept
+{
+    const auto fs = sampleRate.load();
+
+    if (fs > 0.0 && ms > 0.0f)
+        releaseCoeff.store (releaseCoefficient (fs, ms));
+}
+
+void MeterEngine::setRangeDb (float newMinDb, float newMaxDb) noexcept
+{
+    minDb.store (newMinDb);
+    maxDb.store (newMaxDb);
+}
+
+void MeterEngine::setPeakHoldSeconds (float seconds) noexcept
+{
+    peakHoldSeconds.store (seconds);
+}
+
+void MeterEngine::setOrientation (Orientation newOrientation) noexcept
+{
+    orientation.store (newOrientation);
+}
+
+void MeterEngine::setMeterStyle (MeterStyle newStyle) noexcept
+{
+    meterStyle.store (newStyle);
+
+    if (sampleRate.load() > 0.0)
+        setReleaseMs (kDefaultReleaseMs);
+}
+
+//==============================================================================
+void MeterEngine::processBlock (int channel, const float* samples, int numSamples) noexcept
+{
+    if (channel < 0 || channel > 1 || samples == nullptr || numSamples < 1)
+        return;
+
+    updateSmoothing (channels[(size_t) channel], computePeak (samples, numSamples), numSamples);
+}
+
+float MeterEngine::computePeak (const float* samples, int numSamples) noexcept
+{
+    auto peak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto magnitude = std::abs (samples[i]);
+        peak = std::max (peak, isUsableSample (magnitude) ? magnitude : 0.0f);
+    }
+
+    return peak;
+}
+
+void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept
+{
+    const auto coeff = releaseCoeff.load();
+    const auto target = sanitiseLevel (blockPeak);
+    auto level = state.smoothed;
+
+    if (target > level)
+    {
+        level = target;
+    }
+    else
+    {
+        // Per sample, so that the fall speed in seconds does not depend on the block size.
+        for (int i = 0; i < numSamples; ++i)
+            level = coeff * (target - level) + level;
+    }
+
+    level = sanitiseLevel (level);
+    state.smoothed = level;
+    state.level.store (level);
+
+    auto peak = state.peak.load();
+    auto hold = state.holdRemaining.load();
+    const auto holdSeconds = peakHoldSeconds.load();
+    const auto blockSeconds = (float) numSamples / (float) sampleRate.load();
+
+    if (target >= peak)
+    {
+        state.peak.store (target);
+        state.holdRemaining.store (holdSeconds);
+        return;
+    }
+
+    hold -= blockSeconds;
+
+    if (hold > 0.0f)
+    {
+        state.holdRemaining.store (hold);
+        return;
+    }
+
+    const auto decay = 1.0f - std::exp (-blockSeconds / kPeakDecaySeconds);
+    peak = decay * (level - peak) + peak;
+    state.peak.store (sanitiseLevel (std::max (peak, level)));
+    state.holdRemaining.store (0.0f);
+}
+
+//==============================================================================
+float MeterEngine::toDb (float level) noexcept
+{
+    return level > 0.0f ? 20.0f * std::log10 (level) : kSilenceDb;
+}
+
+float MeterEngine::dbToNormalized (float db) const noexcept
+{
+    const auto low = minDb.load();
+    const auto high = maxDb.load();
+    const auto normalized = (db - low) / (high - low);
+
+    // An empty range (minDb == maxDb) gives 0/0 for db == minDb.
+    if (std::isnan (normalized))
+        return 0.0f;
+
+    return std::clamp (normalized, 0.0f, 1.0f);
+}
+
+int MeterEngine::levelToRow (float normalized) noexcept
+{
+    if (! (normalized > 0.0f)) // also catches NaN
+        return 8;
+
+    if (normalized >= 1.0f)
+        return 0;
+
+    const auto litCells = (int) std::ceil (8.0f * normalized);
+    return std::clamp (8 - litCells, 0, 7);
+}
+
+ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
+{
+    ChannelReadout readout;
+
+    if (channel < 0 || channel > 1)
+    {
+        readout.cells.fill (scheme.offColor);
+        return readout;
+    }
+
+    const auto& state = channels[(size_t) channel];
+    readout.levelDb = toDb (state.level.load());
+    readout.peakDb = toDb (state.peak.load());
+
+    const auto levelRow = levelToRow (dbToNormalized (readout.levelDb));
+    const auto peakRow = levelToRow (dbToNormalized (readout.peakDb));
+    const auto showPeak = peakHoldSeconds.load() > 0.0f;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i >= levelRow)
+            readout.cells[(size_t) i] = scheme.rowColors[(size_t) i];
+        else if (i == peakRow && showPeak)
+            readout.cells[(size_t) i] = scheme.peakColor;
+        else
+            readout.cells[(size_t) i] = scheme.offColor;
+    }
+
+    return readout;
+}
+
+//==============================================================================
+std::uint8_t MeterEngine::getNoteForCell (int row, int col, LayoutMode) noexcept
+{
+    return XYLayout::note (row, col);
+}
+
+std::array<MeterEngine::MidiNote, 8> MeterEngine::mapToGrid (int channel, int column, LayoutMode layout) const noexcept
+{
+    const auto readout = getChannelState (channel);
+    const auto turn = orientation.load();
+    std::array<MidiNote, 8> notes;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        int row = 0;
+        int col = 0;
+
+        switch (turn)
+        {
+            case Orientation::BottomToTop:
+                row = i;
+                col = column;
+                break;
+            case Orientation::TopToBottom:
+                row = 7 - i;
+                col = 7 - column;
+                break;
+            case Orientation::LeftToRight:
+                row = column;
+                col = 7 - i;
+                break;
+            case Orientation::RightToLeft:
+                row = 7 - column;
+                col = i;
+                break;
+        }
+
+        notes[(size_t) i] = { getNoteForCell (row, col, layout), readout.cells[(size_t) i] };
+    }
+
+    return notes;
+}
+
+} // namespace glow

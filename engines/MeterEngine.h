@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadProtocol.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace glow
+{
+
+// The edge a meter grows from. The value is the choice index of the orientation parameter.
+// Every orientation turns the upright picture (meters rising from the bottom row) as a whole.
+enum class Orientation : std::int32_t
+{
+    BottomToTop = 0, // as is
+    TopToBottom = 1, // turned by 180 degrees
+    LeftToRight = 2, // turned by 90 degrees clockwise: meter column c becomes row c
+    RightToLeft = 3  // turned by 90 degrees counter-clockwise: meter column c becomes row 7 - c
+};
+
+// Which meter columns the processor paints. The value is the choice index of the meterStyle
+// parameter. For Left, Center and Right channel c uses column 3 * style + c.
+enum class MeterStyle : std::int32_t
+{
+    Left = 0,
+    Center = 1,
+    Right = 2,
+    Wide = 3,
+    Butterfly = 4
+};
+
+// A channel's meter column, ready to draw. cells[0] is the top (loud) cell, cells[7] the bottom.
+struct ChannelReadout
+{
+    std::array<std::uint8_t, 8> cells {};
+    float levelDb = -100.0f; // -100 for silence
+    float peakDb = -100.0f;  // -100 for silence
+};
+
+// Peak level meter for up to two channels: an instant rise, a per-sample exponential fall, and a
+// peak hold that decays with a 0.5 s time constant once its hold time is over.
+//
+// Threading: processBlock and updateSmoothing run on the audio thread only. Every value another
+// thread may read (the published levels and every setting) is an atomic with sequentially
+// consistent loads and stores, so readers never take a lock; a reader may see the level of one
+// block and the peak of the next. The engine never allocates and never blocks.
+//
+// Bad input never poisons the meter: samples that are not finite count as silence, levels below
+// kSilenceFloor are flushed to 0 (no denormal arithmetic in the fall), and the readout treats a
+// value that is not a number as an empty meter.
+class MeterEngine
+{
+public:
+    struct ChannelState
+    {
+        std::atomic<float> level { 0.0f };         // smoothed level, linear (1.0 = full scale)
+        std::atomic<float> peak { 0.0f };          // peak-hold level, linear
+        std::atomic<float> holdRemaining { 0.0f }; // seconds the peak is still held
+        float smoothed = 0.0f;                     // filter state; audio thread only
+    };
+
+    // One cell of a mapped column: the pad's programmer-mode index and its colour byte.
+    struct MidiNote
+    {
+        std::uint8_t note = 0;
+        std::uint8_t color = Color::Off;
+    };
+
+    // Levels at or below this (about -200 dB) are silence.
+    static constexpr float kSilenceFloor = 1.0e-10f;
+
+    MeterEngine() noexcept;
+
+    // Called by the processor's prepare step, before the audio callbacks start. Also sets an
+    // 80 ms fall time.
+    void setSampleRate (double hz) noexcept;
+
+    // Any thread. A time of 0 or less, or a sample rate of 0 or less, keeps the old fall speed.
+    void setReleaseMs (float ms) noexcept;
+
+    // Stored as given; a range that is empty or upside down still gives a defined readout.
+    void setRangeDb (float newMinDb, float newMaxDb) noexcept;
+
+    // 0 hides the peak cell.
+    void setPeakHoldSeconds (float seconds) noexcept;
+    void setOrientation (Orientation newOrientation) noexcept;
+
+    // Stores the style and sets a 300 ms fall time, whatever the style.
+    void setMeterStyle (MeterStyle newStyle) noexcept;
+
+    // Audio thread. Measures one block of one channel (0 = left, 1 = right) and updates that
+    // channel's ballistics. Other channels, empty blocks and null pointers are ignored.
+    void processBlock (int channel, const float* samples, int numSamples) noexcept;
+
+    // The largest absolute finite sample value, 0 for an empty or silent block.
+    static float computePeak (const float* samples, int numSamples) noexcept;
+
+    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
+    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
+
+    // A level in dB as a fraction of the meter's range, 0..1. Not-a-number gives 0.
+    float dbToNormalized (float db) const noexcept;
+
+    // The index of the topmost lit cell (0 = top), or 8 when no cell is lit.
+    static int levelToRow (float normalized) noexcept;
+
+    // Any thread. A channel outside 0..1 reads as an unlit column at -100 dB.
+    ChannelReadout getChannelState (int channel) const noexcept;
+
+    // The pad index of a grid cell; every layout addresses the pads the same way.
+    static std::uint8_t getNoteForCell (int row, int col, LayoutMode layout) noexcept;
+
+    // A channel's column placed at meter column `column` of the upright picture and turned by
+    // the current orientation. Element i is meter cell i (0 = top of the upright meter). An
+    // orientation outside the four known ones sends every cell to row 0, column 0.
+    std::array<MidiNote, 8> mapToGrid (int channel, int column, LayoutMode layout) const noexcept;
+
+    //==============================================================================
+    std::array<ChannelState, 2> channels;
+    std::atomic<float> minDb { -72.0f };
+    std::atomic<float> maxDb { 0.0f };
+    std::atomic<float> releaseCoeff { 0.0f };
+    std::atomic<float> peakHoldSeconds { 1.0f };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<Orientation> orientation { Orientation::BottomToTop };
+    std::atomic<MeterStyle> meterStyle { MeterStyle::Left };
+    ColorScheme scheme = ColorScheme::classic(); // set at construction, never changed
+
+private:
+    static float toDb (float level) noexcept;
+};
+
+} // namespace glow

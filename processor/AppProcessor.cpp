@@ -1,0 +1,402 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/AppProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace glow
+{
+
+namespace
+{
+    constexpr int kParameterVersion = 1;
+    constexpr int kButterflyStyle = (int) MeterStyle::Butterfly;
+    constexpr int kWideStyle = (int) MeterStyle::Wide;
+
+    std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
+    {
+        auto* value = tree.getRawParameterValue (id);
+        jassert (value != nullptr);
+        return *value;
+    }
+
+    // A raw parameter value truncated towards zero. Restored state is checked on the way in, so a
+    // value that is not finite never gets here; reading it as 0 keeps the conversion defined anyway.
+    int truncated (float raw) noexcept
+    {
+        if (! std::isfinite (raw))
+            return 0;
+
+        return (int) std::clamp (raw, -1.0e6f, 1.0e6f);
+    }
+
+    bool isFiniteNumber (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+            return false;
+
+        return std::isfinite (trimmed.getDoubleValue());
+    }
+} // namespace
+
+//==============================================================================
+AppProcessor::AppProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "Parameters", createParameterLayout())
+    , styleValue (rawValue (apvts, "meterStyle"))
+    , orientationValue (rawValue (apvts, "orientation"))
+    , boostValue (rawValue (apvts, "boostDb"))
+    , sensitivityValue (rawValue (apvts, "sensitivity"))
+    , monoSumValue (rawValue (apvts, "monoSum"))
+{
+    midiQueue.reserve ((size_t) maxQueuedMessages);
+    frameOutput.ensureSize (2048);
+
+    driver.setLayout (LayoutMode::Programmer);
+    driver.setUpdateRateHz (60.0f);
+    meterEngine.setPeakHoldSeconds (0.0f);
+    meterEngine.setRangeDb (-23.0f, 12.0f);
+    butterflyEngine.setShiftIntervalMs (100.0f);
+    butterflyEngine.setFadeTimeMs (400.0f);
+    butterflyEngine.setTailFalloff (2.5f);
+}
+
+AppProcessor::~AppProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParameterLayout()
+{
+    using juce::ParameterID;
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "mode", kParameterVersion },
+                                                              "Mode",
+                                                              juce::StringArray { "Audio Meter", "DAW Meter" },
+                                                              0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "meterStyle", kParameterVersion },
+                                                              "Meter Style",
+                                                              juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" },
+                                                              1));
+    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { "monoSum", kParameterVersion },
+                                                            "Mono Sum",
+                                                            false));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "orientation", kParameterVersion },
+                                                              "Orientation",
+                                                              juce::StringArray { "Bottom to Top", "Top to Bottom", "Left to Right", "Right to Left" },
+                                                              0));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "boostDb", kParameterVersion },
+                                                             "Boost (dB)",
+                                                             juce::NormalisableRange<float> (0.0f, 48.0f, 0.5f, 1.0f),
+                                                             0.0f));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "sensitivity", kParameterVersion },
+                                                             "Bounce",
+                                                             juce::NormalisableRange<float> (80.0f, 175.0f, 1.0f, 1.0f),
+                                                             100.0f));
+    return layout;
+}
+
+//==============================================================================
+void AppProcessor::updateParametersFromAPVTS() noexcept
+{
+    const auto style = truncated (styleValue.load());
+
+    if (style != currentStyle)
+        applyStyle (style);
+
+    const auto orientation = truncated (orientationValue.load());
+
+    if (orientation != currentOrientation)
+    {
+        meterEngine.setOrientation ((Orientation) orientation);
+        currentOrientation = orientation;
+    }
+
+    boostDb = boostValue.load();
+
+    // The top of the meter stays at +12 dB; the sensitivity moves only its floor.
+    const auto sensitivity = sensitivityValue.load();
+
+    if (! (sensitivity == currentSensitivity))
+    {
+        const auto rangeWidth = 44.0f + (-(sensitivity - 80.0f)) * 0.43f;
+        meterEngine.setRangeDb (12.0f - rangeWidth, 12.0f);
+        currentSensitivity = sensitivity;
+    }
+}
+
+void AppProcessor::applyStyle (int style) noexcept
+{
+    meterEngine.setMeterStyle ((MeterStyle) style);
+
+    // The history belongs to the butterfly picture: entering or leaving it starts afresh.
+    if (style == kButterflyStyle || currentStyle == kButterflyStyle)
+        butterflyEngine.reset();
+
+    currentStyle = style;
+}
+
+//==============================================================================
+const juce::String AppProcessor::getName() const
+{
+    return "Glowstack: Launchpad Mini MK3";
+}
+
+void AppProcessor::prepareToPlay (double sampleRate, int)
+{
+    meterEngine.setSampleRate (sampleRate);
+    updateParametersFromAPVTS();
+}
+
+void AppProcessor::releaseResources() {}
+
+void AppProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (mcuMode.load (std::memory_order_relaxed))
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    updateParametersFromAPVTS();
+
+    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    applyBoost (buffer, numChannels, numSamples);
+    const auto monoSum = applyMonoSum (buffer, numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        meterEngine.processBlock (channel, buffer.getReadPointer (channel), numSamples);
+
+    buffer.clear();
+
+    if (currentStyle == kButterflyStyle)
+        butterflyEngine.processBlock (meterEngine, getSampleRate(), numSamples);
+
+    if (fullRefreshRequested.exchange (false))
+        driver.invalidateSentState();
+
+    if (driver.shouldUpdate (getSampleRate(), numSamples))
+    {
+        paintFrame (numChannels, numChannels < 2 || monoSum);
+        queueFrameOutput();
+    }
+
+    midi.clear();
+}
+
+void AppProcessor::applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+{
+    if (! (boostDb > 0.0f))
+        return;
+
+    const auto gain = std::pow (10.0f, boostDb / 20.0f);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.applyGain (channel, 0, numSamples, gain);
+}
+
+bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+{
+    const auto on = monoSumValue.load() > 0.5f;
+
+    if (on && numChannels == 2)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
+
+    return on;
+}
+
+void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
+{
+    driver.clearAll();
+
+    if (currentStyle == kButterflyStyle)
+    {
+        const auto grid = butterflyEngine.buildGrid (meterEngine, (Orientation) currentOrientation, mono);
+
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                driver.setCell (row, col, grid[(size_t) row][(size_t) col]);
+
+        return;
+    }
+
+    if (currentStyle == kWideStyle)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            driver.applyMeterState (meterEngine, 0, k);
+
+            if (numChannels >= 2)
+                driver.applyMeterState (meterEngine, 1, k + 4);
+        }
+
+        return;
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        driver.applyMeterState (meterEngine, channel, 3 * currentStyle + channel);
+}
+
+void AppProcessor::queueFrameOutput()
+{
+    // The audio thread is the only one that adds to the queue, so the count it last stored is never
+    // below the real depth: a full queue is seen here before the append would exceed the bound.
+    const auto replaceQueue = queuedMessages.load (std::memory_order_relaxed) >= maxQueuedMessages;
+
+    if (replaceQueue)
+        driver.invalidateSentState();
+
+    frameOutput.clear();
+    driver.generateMidiOutput (frameOutput, 0);
+
+    if (frameOutput.isEmpty())
+        return;
+
+    const std::lock_guard<std::mutex> lock (queueMutex);
+
+    // A message that repaints every pad makes everything queued before it redundant.
+    if (replaceQueue)
+        midiQueue.clear();
+
+    for (const auto metadata : frameOutput)
+    {
+        MidiMsg message {};
+        message.size = std::min (metadata.numBytes, (int) sizeof (message.data));
+        std::memcpy (message.data, metadata.data, (size_t) message.size);
+        midiQueue.push_back (message);
+    }
+
+    queuedMessages.store ((int) midiQueue.size(), std::memory_order_relaxed);
+}
+
+//==============================================================================
+double AppProcessor::getTailLengthSeconds() const { return 0.0; }
+bool AppProcessor::acceptsMidi() const { return false; }
+bool AppProcessor::producesMidi() const { return true; }
+bool AppProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* AppProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool AppProcessor::hasEditor() const { return true; }
+
+int AppProcessor::getNumPrograms() { return 1; }
+int AppProcessor::getCurrentProgram() { return 0; }
+void AppProcessor::setCurrentProgram (int) {}
+const juce::String AppProcessor::getProgramName (int) { return {}; }
+void AppProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+void AppProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void AppProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+        return;
+
+    sanitiseState (*xml, apvts);
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+// A stored value that is not a finite number would reach the parameters as not-a-number; such a
+// parameter keeps its current value instead. Values out of range are clamped by the parameters.
+void AppProcessor::sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree)
+{
+    for (auto* child : state.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        auto* current = tree.getRawParameterValue (id);
+
+        if (current == nullptr || ! child->hasAttribute ("value"))
+            continue;
+
+        if (! isFiniteNumber (child->getStringAttribute ("value")))
+            child->setAttribute ("value", current->load());
+    }
+}
+
+bool AppProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (input != juce::AudioChannelSet::mono() && input != juce::AudioChannelSet::stereo() && ! input.isDisabled())
+        return false;
+
+    return output == input || output.isDisabled();
+}
+
+//==============================================================================
+void AppProcessor::drainMidiQueue (std::vector<MidiMsg>& out)
+{
+    // Any allocation happens here, before the lock: the storage handed to the audio thread in the
+    // swap always has room for a full queue.
+    out.clear();
+    out.reserve ((size_t) maxQueuedMessages);
+
+    const std::lock_guard<std::mutex> lock (queueMutex);
+    std::swap (out, midiQueue);
+    queuedMessages.store (0, std::memory_order_relaxed);
+}
+
+void AppProcessor::forceFullRefresh() noexcept
+{
+    fullRefreshRequested.store (true);
+}
+
+void AppProcessor::setMcuMode (bool enabled) noexcept
+{
+    mcuMode.store (enabled);
+}
+
+void AppProcessor::setDawGrid (const Grid8x8& grid) noexcept
+{
+    dawGrid = grid;
+    dawGridValid = true;
+}
+
+void AppProcessor::clearDawGrid() noexcept
+{
+    dawGridValid = false;
+}
+
+void AppProcessor::setShowSettingsCallback (std::function<void()> callback)
+{
+    showSettingsCallback = std::move (callback);
+}
+
+void AppProcessor::showSettings()
+{
+    if (showSettingsCallback)
+        showSettingsCallback();
+}
+
+} // namespace glow
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new glow::AppProcessor();
+}

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadDriver.h"
+#include "engines/ButterflyEngine.h"
+#include "engines/MeterEngine.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace glow
+{
+
+// The audio processor: meters every audio input block on the audio thread, paints the LED frame
+// that is due (60 times a second) and hands its LED messages to the main window's timer through a
+// locked queue. Its audio output is always silent, and it never talks to a device itself.
+//
+// Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
+// parameter cache) run on the audio thread; drainMidiQueue, forceFullRefresh, setMcuMode, the DAW
+// grid and the pointer and callback accessors run on the message thread. The queue is the one
+// thing both sides lock.
+class AppProcessor : public juce::AudioProcessor
+{
+public:
+    // One raw MIDI message as it waits in a queue: up to 512 bytes, the rest zero.
+    struct MidiMsg
+    {
+        std::uint8_t data[512];
+        std::int32_t size;
+    };
+
+    // While nothing drains the queue (no Launchpad chosen, or the DAW port missing in DAW mode) it
+    // would grow by one message per changed frame. At this depth the queued messages give way to
+    // one message that repaints every pad, so that a drain always yields the current picture.
+    static constexpr int maxQueuedMessages = 64;
+
+    AppProcessor();
+    ~AppProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    juce::AudioProcessorValueTreeState& getAPVTS() noexcept { return apvts; }
+
+    // Applies parameters that changed since the last call to the engines. Audio thread (and the
+    // prepare step before the callbacks start).
+    void updateParametersFromAPVTS() noexcept;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Message thread. Swaps every queued message (oldest first) into `out`; what `out` held is
+    // discarded. Storage is recycled, so a caller that clears and reuses `out` causes no allocation.
+    void drainMidiQueue (std::vector<MidiMsg>& out);
+
+    // Message thread. The next due frame resends every pad; several requests count as one.
+    void forceFullRefresh() noexcept;
+
+    // Message thread. While on, blocks only return silence: nothing is metered or queued.
+    void setMcuMode (bool enabled) noexcept;
+    bool isMcuMode() const noexcept { return mcuMode.load(); }
+
+    // Message thread: the DAW meter picture for the editor's preview.
+    void setDawGrid (const Grid8x8& grid) noexcept;
+    void clearDawGrid() noexcept;
+    const Grid8x8& getDawGrid() const noexcept { return dawGrid; }
+    bool isDawGridValid() const noexcept { return dawGridValid; }
+
+    const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
+    const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
+
+    // Non-owning links that the main window sets at construction.
+    void setDeviceManager (juce::AudioDeviceManager* manager) noexcept { deviceManager = manager; }
+    juce::AudioDeviceManager* getDeviceManager() const noexcept { return deviceManager; }
+    void setMcuSettings (juce::PropertiesFile* settings) noexcept { mcuSettings = settings; }
+    juce::PropertiesFile* getMcuSettings() const noexcept { return mcuSettings; }
+
+    void setShowSettingsCallback (std::function<void()> callback);
+    void showSettings();
+
+private:
+    void applyStyle (int style) noexcept;
+    void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
+    bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
+    void paintFrame (int numChannels, bool mono) noexcept;
+    void queueFrameOutput();
+    static void sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Raw parameter values, looked up once: reading them is one atomic load.
+    std::atomic<float>& styleValue;
+    std::atomic<float>& orientationValue;
+    std::atomic<float>& boostValue;
+    std::atomic<float>& sensitivityValue;
+    std::atomic<float>& monoSumValue;
+
+    MeterEngine meterEngine;
+    LaunchpadDriver driver;
+    ButterflyEngine butterflyEngine;
+
+    // Parameter cache: the values last applied, -1 before the first update.
+    int currentStyle = -1;
+    int currentOrientation = -1;
+    float boostDb = -1.0f;
+    float currentSensitivity = -1.0f;
+
+    juce::AudioDeviceManager* deviceManager = nullptr;
+    juce::PropertiesFile* mcuSettings = nullptr;
+    std::function<void()> showSettingsCallback;
+
+    std::atomic<bool> mcuMode { false };
+    std::atomic<bool> fullRefreshRequested { false };
+
+    std::mutex queueMutex;
+    std::vector<MidiMsg> midiQueue;
+    // Mirrors midiQueue.size() as last seen under the lock; lets the audio thread decide before it
+    // paints whether this frame must replace the queue.
+    std::atomic<int> queuedMessages { 0 };
+
+    // The due frame's LED messages, reused from frame to frame so painting does not allocate.
+    juce::MidiBuffer frameOutput;
+
+    Grid8x8 dawGrid {};
+    bool dawGridValid = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppProcessor)
+};
+
+} // namespace glow

@@ -1,0 +1,328 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/LaunchpadDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace glow;
+
+namespace
+{
+using Bytes = std::vector<int>;
+
+std::vector<Bytes> eventsOf (const juce::MidiBuffer& buffer)
+{
+    std::vector<Bytes> events;
+
+    for (const auto metadata : buffer)
+        events.emplace_back (metadata.data, metadata.data + metadata.numBytes);
+
+    return events;
+}
+
+// One output pass: the messages it appended.
+std::vector<Bytes> pass (LaunchpadDriver& driver, int* returned = nullptr)
+{
+    juce::MidiBuffer buffer;
+    const auto count = driver.generateMidiOutput (buffer, 0);
+
+    if (returned != nullptr)
+        *returned = count;
+
+    return eventsOf (buffer);
+}
+
+struct Spec
+{
+    int index, r, g, b;
+    bool operator== (const Spec& o) const { return index == o.index && r == o.r && g == o.g && b == o.b; }
+};
+
+// The colour specs of one LED-lighting message, after checking its frame.
+std::vector<Spec> specsOf (const Bytes& message)
+{
+    const Bytes header { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
+    EXPECT_TRUE (std::equal (header.begin(), header.end(), message.begin()));
+    EXPECT_EQ (message.back(), 0xF7);
+    EXPECT_EQ ((message.size() - 8) % 5, 0u);
+
+    std::vector<Spec> specs;
+
+    for (size_t at = 7; at + 5 < message.size(); at += 5)
+    {
+        EXPECT_EQ (message[at], 0x03);
+        specs.push_back ({ message[at + 1], message[at + 2], message[at + 3], message[at + 4] });
+    }
+
+    return specs;
+}
+
+// A driver whose last pass sent everything: the device is believed dark.
+LaunchpadDriver settledDriver()
+{
+    LaunchpadDriver driver;
+    pass (driver);
+    return driver;
+}
+
+const Bytes kProgrammerMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x01, 0xF7 };
+const Bytes kLiveMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x00, 0xF7 };
+} // namespace
+
+//==============================================================================
+TEST (LaunchpadDriver, FirstPassBlanksAllPadsInOneMessage)
+{
+    LaunchpadDriver driver;
+    int returned = -1;
+    const auto events = pass (driver, &returned);
+
+    EXPECT_EQ (returned, 1);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].size(), 328u);
+
+    const auto specs = specsOf (events[0]);
+    ASSERT_EQ (specs.size(), 64u);
+
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        const auto row = (int) i / 8;
+        const auto col = (int) i % 8;
+        EXPECT_EQ (specs[i], (Spec { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "spec " << i;
+    }
+
+    EXPECT_TRUE (pass (driver, &returned).empty());
+    EXPECT_EQ (returned, 0);
+}
+
+TEST (LaunchpadDriver, OneChangedPadMakesOneShortMessage)
+{
+    auto driver = settledDriver();
+    driver.setCell (0, 0, 0x7F);
+
+    int returned = -1;
+    const auto events = pass (driver, &returned);
+
+    EXPECT_EQ (returned, 1);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0], (Bytes { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 }));
+    EXPECT_TRUE (pass (driver).empty());
+}
+
+TEST (LaunchpadDriver, ChangedPadsGoRowByRowWithTheirDeviceColours)
+{
+    auto driver = settledDriver();
+    driver.setCell (7, 7, 0x18);
+    driver.setCell (3, 4, 0x72);
+    driver.setCell (3, 1, 0x38);
+    driver.setCell (0, 5, 0xC5); // no hue in the table: black, but still a change
+
+    const auto events = pass (driver);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].size(), 8u + 5u * 4u);
+    EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
+}
+
+TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
+{
+    const LaunchpadDriver::Line lit { 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F };
+    auto driver = settledDriver();
+
+    driver.setCell (8, 0, 0x7F);
+    driver.setCell (0, -1, 0x7F);
+    driver.setCell (-1, 0, 0x7F);
+    driver.setCell (0, 8, 0x7F);
+    driver.setColumn (8, lit);
+    driver.setColumn (-1, lit);
+    driver.setRow (-1, lit);
+    driver.setRow (8, lit);
+
+    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
+    EXPECT_TRUE (pass (driver).empty());
+}
+
+TEST (LaunchpadDriver, ColumnsAndRowsStartAtTheTopAndTheLeft)
+{
+    const LaunchpadDriver::Line values { 1, 2, 3, 4, 5, 6, 7, 8 };
+    LaunchpadDriver driver;
+
+    driver.setColumn (2, values);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (driver.currentGrid[i][2], values[i]);
+
+    driver.setRow (5, values);
+    EXPECT_EQ (driver.currentGrid[5], values);
+}
+
+TEST (LaunchpadDriver, MeterStatePaintsPadsAndSkipsButtons)
+{
+    struct Case
+    {
+        int orientation;
+        int column;
+        bool paints; // false: every pair addresses a button or lies off the grid
+    };
+    const Case cases[] = {
+        { 0, 3, true },
+        { 2, 5, true },
+        { 0, 8, false },  // side buttons 89..19
+        { 2, -1, false }, // top buttons 91..98
+        { 3, 8, false },  // row -1: top buttons
+        { 0, -1, false }, // column -1: indices ending in 0
+    };
+
+    MeterEngine engine;
+    const std::vector<float> block (64, 1.0f);
+    engine.processBlock (0, block.data(), 64); // full scale over -72..0: all eight cells lit
+    const auto cells = engine.getChannelState (0).cells;
+
+    for (const auto& c : cases)
+    {
+        engine.setOrientation ((Orientation) c.orientation);
+        auto driver = settledDriver();
+        driver.applyMeterState (engine, 0, c.column);
+
+        if (! c.paints)
+        {
+            EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid) << c.orientation << "/" << c.column;
+            continue;
+        }
+
+        for (const auto& pair : engine.mapToGrid (0, c.column, LayoutMode::Programmer))
+            EXPECT_EQ (driver.currentGrid[(size_t) XYLayout::rowOfNote (pair.note)][(size_t) XYLayout::colOfNote (pair.note)], pair.color);
+
+        const auto specs = specsOf (pass (driver).at (0));
+        EXPECT_EQ (specs.size(), cells.size());
+    }
+}
+
+TEST (LaunchpadDriver, UpdateRateIsClamped)
+{
+    struct Case
+    {
+        float hz, stored;
+    };
+    const Case cases[] = {
+        { 60.0f, 60.0f },
+        { 500.0f, 120.0f },
+        { 0.0f, 1.0f },
+        { -5.0f, 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 1.0f },
+        { std::numeric_limits<float>::infinity(), 120.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        LaunchpadDriver driver;
+        driver.setUpdateRateHz (c.hz);
+        EXPECT_EQ (driver.updateRateHz, c.stored) << "rate " << c.hz;
+    }
+}
+
+TEST (LaunchpadDriver, ThrottleGrantsSixtyPassesASecond)
+{
+    LaunchpadDriver driver;
+    driver.setUpdateRateHz (60.0f);
+
+    const bool expected[] = { false, true, false, true, true, false, true, true, false, true };
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+        EXPECT_EQ (driver.shouldUpdate (48000.0, 512), expected[i]) << "block " << i;
+
+    EXPECT_EQ (driver.samplesPerUpdate, 800.0);
+
+    int granted = 0;
+    for (int block = 0; block < 48000 * 10 / 480; ++block)
+        granted += driver.shouldUpdate (48000.0, 480) ? 1 : 0;
+
+    EXPECT_NEAR (granted, 600, 1);
+}
+
+TEST (LaunchpadDriver, ThrottleOffAnswersYesAndCountsNothing)
+{
+    LaunchpadDriver driver;
+    driver.setThrottleEnabled (false);
+
+    for (auto n : { 1, 512, 0, 100000 })
+        EXPECT_TRUE (driver.shouldUpdate (48000.0, n));
+
+    EXPECT_EQ (driver.sampleAccumulator, 0.0);
+}
+
+//==============================================================================
+TEST (LaunchpadDriver, TakeoverSendsModeAndFillThenEveryPadAgain)
+{
+    auto driver = settledDriver();
+    driver.setCell (4, 4, 0x1F);
+
+    juce::MidiBuffer buffer;
+    driver.generateFullTakeover (buffer, 0);
+    const auto events = eventsOf (buffer);
+
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0], kProgrammerMode);
+    EXPECT_EQ (events[1].size(), 408u);
+    for (const auto& spec : specsOf (events[1]))
+        EXPECT_EQ (spec, (Spec { spec.index, 0, 0, 0 }));
+
+    // The wanted picture survives the takeover and is sent in full.
+    const auto repaint = pass (driver);
+    ASSERT_EQ (repaint.size(), 1u);
+    EXPECT_EQ (repaint[0].size(), 328u);
+    EXPECT_EQ (specsOf (repaint[0])[4 * 8 + 4], (Spec { 45, 127, 0, 0 }));
+}
+
+TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
+{
+    LaunchpadDriver driver; // never sent anything
+    driver.setCell (2, 2, 0x5F);
+
+    juce::MidiBuffer buffer;
+    driver.generateReset (buffer, 0);
+    const auto events = eventsOf (buffer);
+
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].size(), 408u);
+    EXPECT_EQ (events[1], kLiveMode);
+
+    EXPECT_TRUE (pass (driver).empty());
+    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
+    EXPECT_EQ (driver.sentGrid, driver.currentGrid);
+}
+
+TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
+{
+    auto driver = settledDriver();
+    driver.setCell (1, 1, 0x7F);
+    driver.setCell (6, 2, 0x3F);
+    pass (driver);
+
+    driver.clearAll();
+    const auto cleared = pass (driver);
+    ASSERT_EQ (cleared.size(), 1u);
+    EXPECT_EQ (specsOf (cleared[0]), (std::vector<Spec> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
+
+    driver.clearAll();
+    EXPECT_TRUE (pass (driver).empty()) << "dark pads are not resent";
+}
+
+TEST (LaunchpadDriver, InvalidatingResendsEveryPadWithItsColour)
+{
+    for (auto invalidate : { +[] (LaunchpadDriver& d)
+                             { d.invalidateSentState(); },
+                             +[] (LaunchpadDriver& d)
+                             { d.setLayout (LayoutMode::Programmer); } })
+    {
+        auto driver = settledDriver();
+        driver.setCell (7, 0, 0x7F);
+        pass (driver);
+
+        invalidate (driver);
+        const auto events = pass (driver);
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_EQ (events[0].size(), 328u);
+        EXPECT_EQ (specsOf (events[0])[7 * 8], (Spec { 11, 0, 127, 0 }));
+    }
+}

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engines/MeterEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace glow;
+
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+using Cells = std::array<std::uint8_t, 8>;
+
+void feed (MeterEngine& engine, int channel, float value, int numSamples)
+{
+    const std::vector<float> block ((size_t) numSamples, value);
+    engine.processBlock (channel, block.data(), numSamples);
+}
+
+// Feeds `seconds` of constant samples in blocks of blockSize (the last block may be shorter).
+void feedSeconds (MeterEngine& engine, float value, double seconds, int blockSize)
+{
+    auto remaining = (int) std::lround (seconds * engine.sampleRate.load());
+
+    while (remaining > 0)
+    {
+        const auto n = std::min (remaining, blockSize);
+        feed (engine, 0, value, n);
+        remaining -= n;
+    }
+}
+
+// The engine as the processor configures it: 48 kHz, 300 ms fall, range -23.4..+12 dB.
+void configureLikeTheProcessor (MeterEngine& engine, float holdSeconds)
+{
+    engine.setSampleRate (48000.0);
+    engine.setMeterStyle (MeterStyle::Left);
+    engine.setRangeDb (-23.4f, 12.0f);
+    engine.setPeakHoldSeconds (holdSeconds);
+}
+
+float coefficientFor (float sampleRate, float ms)
+{
+    return 1.0f - std::exp (-1.0f / (sampleRate * ms * 0.001f));
+}
+} // namespace
+
+//==============================================================================
+TEST (MeterEngine, HalfScaleBlockReadsMinusSixDecibels)
+{
+    MeterEngine engine;
+    feed (engine, 0, 0.5f, 441);
+
+    EXPECT_FLOAT_EQ (engine.channels[0].level.load(), 0.5f);
+    EXPECT_FLOAT_EQ (engine.channels[0].peak.load(), 0.5f);
+    EXPECT_FLOAT_EQ (engine.channels[0].holdRemaining.load(), 1.0f);
+
+    const auto readout = engine.getChannelState (0);
+    EXPECT_NEAR (readout.levelDb, -6.02f, 0.01f);
+    EXPECT_NEAR (readout.peakDb, -6.02f, 0.01f);
+
+    // The other channel is untouched.
+    EXPECT_EQ (engine.channels[1].level.load(), 0.0f);
+}
+
+TEST (MeterEngine, ReadoutOverTheProcessorRange)
+{
+    struct Case
+    {
+        float level;
+        Cells cells;
+        float levelDb;
+    };
+    const Case cases[] = {
+        { 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },
+        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },        // full scale: six cells
+        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f }, // +7.96 dB: all eight
+        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                    // just below the floor
+        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                 // just above: one cell
+        { kNaN, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                       // not a number: empty
+        { kInfinity, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, kInfinity },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterEngine engine;
+        configureLikeTheProcessor (engine, 0.0f);
+        engine.channels[0].level.store (c.level);
+
+        const auto readout = engine.getChannelState (0);
+        EXPECT_EQ (readout.cells, c.cells) << "level " << c.level;
+
+        if (std::isinf (c.levelDb))
+            EXPECT_EQ (readout.levelDb, c.levelDb);
+        else
+            EXPECT_NEAR (readout.levelDb, c.levelDb, 0.01f) << "level " << c.level;
+    }
+}
+
+TEST (MeterEngine, LevelToRowCountsLitCellsFromTheBottom)
+{
+    struct Case
+    {
+        float normalized;
+        int row;
+    };
+    const Case cases[] = {
+        { 0.0f, 8 },
+        { -1.0f, 8 },
+        { kNaN, 8 },
+        { -kInfinity, 8 },
+        { 1.0e-30f, 7 },
+        { 0.125f, 7 },
+        { 0.126f, 6 },
+        { 0.5f, 4 },
+        { 0.875f, 1 },
+        { 0.876f, 0 },
+        { 1.0f, 0 },
+        { 5.0f, 0 },
+        { 1.0e30f, 0 },
+        { kInfinity, 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MeterEngine::levelToRow (c.normalized), c.row) << "normalized " << c.normalized;
+}
+
+TEST (MeterEngine, DbToNormalizedIsClampedAndDefinedForAnyRange)
+{
+    struct Case
+    {
+        float minDb, maxDb, db, expected;
+    };
+    const Case cases[] = {
+        { -72.0f, 0.0f, -72.0f, 0.0f },
+        { -72.0f, 0.0f, -36.0f, 0.5f },
+        { -72.0f, 0.0f, 0.0f, 1.0f },
+        { -72.0f, 0.0f, -100.0f, 0.0f },
+        { -72.0f, 0.0f, 48.0f, 1.0f },
+        { -72.0f, 0.0f, kNaN, 0.0f },
+        { -72.0f, 0.0f, kInfinity, 1.0f },
+        { -10.0f, -10.0f, -10.0f, 0.0f }, // empty range: a step at minDb
+        { -10.0f, -10.0f, -5.0f, 1.0f },
+        { -10.0f, -10.0f, -20.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterEngine engine;
+        engine.setRangeDb (c.minDb, c.maxDb);
+        EXPECT_FLOAT_EQ (engine.dbToNormalized (c.db), c.expected) << c.minDb << ".." << c.maxDb << " at " << c.db;
+    }
+}
+
+//==============================================================================
+TEST (MeterEngine, FallTimeFollowsTheSetters)
+{
+    MeterEngine engine;
+    EXPECT_FLOAT_EQ (engine.releaseCoeff.load(), coefficientFor (44100.0f, 300.0f));
+
+    engine.setSampleRate (48000.0);
+    EXPECT_NEAR (engine.releaseCoeff.load(), 2.604e-4f, 2.0e-7f); // 80 ms after a rate change
+
+    engine.setMeterStyle (MeterStyle::Wide);
+    EXPECT_NEAR (engine.releaseCoeff.load(), 6.944e-5f, 2.0e-7f); // 300 ms after a style change
+
+    for (auto badMs : { 0.0f, -5.0f, kNaN })
+    {
+        engine.setReleaseMs (badMs);
+        EXPECT_NEAR (engine.releaseCoeff.load(), 6.944e-5f, 2.0e-7f) << badMs << " ms";
+    }
+
+    engine.setSampleRate (0.0);
+    const auto kept = engine.releaseCoeff.load();
+    engine.setReleaseMs (10.0f);
+    engine.setMeterStyle (MeterStyle::Left);
+    EXPECT_EQ (engine.releaseCoeff.load(), kept);
+}
+
+TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
+{
+    for (auto blockSize : { 1, 64, 441, 512, 4096, 48000 })
+    {
+        MeterEngine engine;
+        configureLikeTheProcessor (engine, 1.0f);
+        feed (engine, 0, 1.0f, blockSize);
+
+        feedSeconds (engine, 0.0f, 1.0, blockSize);
+        EXPECT_NEAR (engine.channels[0].level.load(), 0.036f, 0.001f) << "block size " << blockSize;
+        EXPECT_NEAR (engine.getChannelState (0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
+    }
+
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 1.0f);
+    feed (engine, 0, 1.0f, 512);
+    feed (engine, 0, 0.0f, 512);
+    EXPECT_NEAR (engine.channels[0].level.load(), 0.965f, 0.001f);
+    EXPECT_NEAR (engine.getChannelState (0).levelDb, -0.31f, 0.01f);
+}
+
+TEST (MeterEngine, FallStopsAtTheBlockPeak)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 1.0f);
+    feed (engine, 0, 1.0f, 512);
+
+    feedSeconds (engine, 0.9f, 0.02, 512);
+    const auto partway = engine.channels[0].level.load();
+    EXPECT_LT (partway, 1.0f);
+    EXPECT_GT (partway, 0.9f);
+
+    feedSeconds (engine, 0.9f, 10.0, 512);
+    EXPECT_GE (engine.channels[0].level.load(), 0.9f);
+    EXPECT_NEAR (engine.channels[0].level.load(), 0.9f, 1.0e-3f); // single precision stalls a hair above
+    EXPECT_EQ (engine.channels[0].level.load(), engine.channels[0].smoothed);
+}
+
+TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 1.0f);
+    feed (engine, 0, 1.0f, 480);
+
+    // Level and peak on the same row: the lit colour wins over the peak colour.
+    EXPECT_EQ (engine.getChannelState (0).cells[2], 0x3F);
+
+    feedSeconds (engine, 0.0f, 0.1, 480);
+    auto readout = engine.getChannelState (0);
+    EXPECT_EQ (readout.cells[2], 0x1F) << "peak cell above the falling bar";
+    EXPECT_EQ (readout.cells[1], 0x00);
+    EXPECT_EQ (readout.cells[3], 0x4F);
+
+    feedSeconds (engine, 0.0f, 0.88, 480); // 0.98 s after the peak: still held
+    EXPECT_EQ (engine.channels[0].peak.load(), 1.0f);
+
+    feedSeconds (engine, 0.0f, 0.03, 480); // hold over: the peak starts to fall
+    EXPECT_LT (engine.channels[0].peak.load(), 1.0f);
+    EXPECT_EQ (engine.channels[0].holdRemaining.load(), 0.0f);
+
+    feedSeconds (engine, 0.0f, 0.99, 480); // about one second of 0.5 s decay: e^-2
+    EXPECT_NEAR (engine.channels[0].peak.load(), 0.135f, 0.01f);
+    EXPECT_GE (engine.channels[0].peak.load(), engine.channels[0].level.load());
+
+    // A new block peak takes over at once, with a fresh hold.
+    feed (engine, 0, 0.5f, 480);
+    EXPECT_EQ (engine.channels[0].peak.load(), 0.5f);
+    EXPECT_EQ (engine.channels[0].holdRemaining.load(), 1.0f);
+}
+
+TEST (MeterEngine, ZeroHoldHidesThePeakCellButStillReportsIt)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 0.0f);
+    feed (engine, 0, 1.0f, 480);
+    feedSeconds (engine, 0.0f, 0.1, 480);
+
+    const auto readout = engine.getChannelState (0);
+    for (auto cell : readout.cells)
+        EXPECT_NE (cell, 0x1F);
+
+    EXPECT_GT (readout.peakDb, readout.levelDb);
+    EXPECT_LT (readout.peakDb, 0.0f);
+}
+
+TEST (MeterEngine, IgnoredCallsChangeNothing)
+{
+    MeterEngine engine;
+    const std::vector<float> loud (512, 0.8f);
+
+    engine.processBlock (2, loud.data(), 512);
+    engine.processBlock (-1, loud.data(), 512);
+    engine.processBlock (0, loud.data(), 0);
+    engine.processBlock (0, loud.data(), -512);
+    engine.processBlock (0, nullptr, 512);
+
+    for (const auto& state : engine.channels)
+    {
+        EXPECT_EQ (state.level.load(), 0.0f);
+        EXPECT_EQ (state.peak.load(), 0.0f);
+        EXPECT_EQ (state.holdRemaining.load(), 0.0f);
+    }
+
+    for (auto channel : { 2, -1 })
+    {
+        const auto readout = engine.getChannelState (channel);
+        EXPECT_EQ (readout.cells, Cells {});
+        EXPECT_EQ (readout.levelDb, -100.0f);
+        EXPECT_EQ (readout.peakDb, -100.0f);
+    }
+}
+
+//==============================================================================
+TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
+{
+    constexpr float kDenormal = 1.0e-40f;
+    const auto boosted = std::pow (10.0f, 48.0f / 20.0f); // full scale boosted by 48 dB
+
+    struct Case
+    {
+        const char* name;
+        std::vector<float> block;
+        float expectedPeak;
+    };
+    const Case cases[] = {
+        { "all NaN", std::vector<float> (512, kNaN), 0.0f },
+        { "+infinity", std::vector<float> (512, kInfinity), 0.0f },
+        { "-infinity", std::vector<float> (512, -kInfinity), 0.0f },
+        { "NaN among good samples", { 0.1f, kNaN, -0.5f, kInfinity, 0.25f }, 0.5f },
+        { "denormals", std::vector<float> (512, kDenormal), 0.0f },
+        { "boosted full scale", std::vector<float> (512, -boosted), boosted },
+        { "largest finite", { std::numeric_limits<float>::max() }, std::numeric_limits<float>::max() },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterEngine engine;
+        engine.processBlock (0, c.block.data(), (int) c.block.size());
+
+        EXPECT_EQ (engine.channels[0].level.load(), c.expectedPeak) << c.name;
+        EXPECT_EQ (engine.channels[0].peak.load(), c.expectedPeak) << c.name;
+
+        const auto readout = engine.getChannelState (0);
+        EXPECT_FALSE (std::isnan (readout.levelDb)) << c.name;
+        EXPECT_FALSE (std::isnan (readout.peakDb)) << c.name;
+
+        // The meter keeps working: a later good block reads normally.
+        feed (engine, 0, 0.5f, 64);
+        EXPECT_TRUE (std::isfinite (engine.channels[0].level.load())) << c.name;
+        EXPECT_GE (engine.channels[0].level.load(), 0.5f) << c.name;
+    }
+}
+
+TEST (MeterEngine, BoostedFullScaleLightsEveryCell)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 0.0f);
+    feed (engine, 0, std::pow (10.0f, 48.0f / 20.0f), 512);
+
+    const auto readout = engine.getChannelState (0);
+    EXPECT_NEAR (readout.levelDb, 48.0f, 0.01f);
+    EXPECT_EQ (readout.cells, engine.scheme.rowColors);
+}
+
+TEST (MeterEngine, NonFiniteBlockCountsAsSilence)
+{
+    MeterEngine poisoned;
+    MeterEngine silent;
+
+    for (auto* engine : { &poisoned, &silent })
+    {
+        configureLikeTheProcessor (*engine, 1.0f);
+        feed (*engine, 0, 1.0f, 512);
+    }
+
+    feed (poisoned, 0, kNaN, 512);
+    feed (silent, 0, 0.0f, 512);
+
+    EXPECT_EQ (poisoned.channels[0].level.load(), silent.channels[0].level.load());
+    EXPECT_EQ (poisoned.channels[0].peak.load(), silent.channels[0].peak.load());
+}
+
+TEST (MeterEngine, LongSilenceSettlesToExactZero)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 1.0f);
+    feed (engine, 0, 1.0f, 512);
+    feedSeconds (engine, 0.0f, 15.0, 512);
+
+    EXPECT_EQ (engine.channels[0].level.load(), 0.0f);
+    EXPECT_EQ (engine.channels[0].peak.load(), 0.0f);
+
+    const auto readout = engine.getChannelState (0);
+    EXPECT_EQ (readout.levelDb, -100.0f);
+    EXPECT_EQ (readout.peakDb, -100.0f);
+}
+
+//==============================================================================
+TEST (MeterEngine, MapToGridPlacesAColumnInEveryOrientation)
+{
+    struct Case
+    {
+        int orientation;
+        int column;
+        std::array<int, 8> notes; // meter cells 0 (top) .. 7 (bottom)
+    };
+    const Case cases[] = {
+        { 0, 3, { 84, 74, 64, 54, 44, 34, 24, 14 } },
+        { 1, 3, { 15, 25, 35, 45, 55, 65, 75, 85 } },
+        { 2, 3, { 58, 57, 56, 55, 54, 53, 52, 51 } },
+        { 3, 3, { 41, 42, 43, 44, 45, 46, 47, 48 } },
+        { 3, 0, { 11, 12, 13, 14, 15, 16, 17, 18 } },
+        { 0, 0, { 81, 71, 61, 51, 41, 31, 21, 11 } },
+        { 2, 7, { 18, 17, 16, 15, 14, 13, 12, 11 } },
+        { 7, 3, { 81, 81, 81, 81, 81, 81, 81, 81 } }, // unknown orientation: row 0, column 0
+    };
+
+    MeterEngine engine;
+    feed (engine, 0, 0.01f, 64); // -40 dB over -72..0: the bottom four cells lit
+    const auto cells = engine.getChannelState (0).cells;
+
+    for (const auto& c : cases)
+    {
+        engine.setOrientation ((Orientation) c.orientation);
+        const auto mapped = engine.mapToGrid (0, c.column, LayoutMode::Programmer);
+
+        for (size_t i = 0; i < 8; ++i)
+        {
+            EXPECT_EQ (mapped[i].note, c.notes[i]) << "orientation " << c.orientation << " cell " << i;
+            EXPECT_EQ (mapped[i].color, cells[i]) << "orientation " << c.orientation << " cell " << i;
+        }
+    }
+}

@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "processor/AppProcessor.h"
+
+#include "AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+using glow::AppProcessor;
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kDueBlock = 800; // one 60 Hz frame period at 48 kHz: every block is due
+
+// The pads a sequence of LED-lighting messages leaves lit, as [row][col] device colours.
+using Picture = std::map<int, glow::Color::Rgb>;
+
+void apply (Picture& picture, const AppProcessor::MidiMsg& message)
+{
+    for (int at = 7; at + 5 < message.size; at += 5)
+        picture[message.data[at + 1]] = { message.data[at + 2], message.data[at + 3], message.data[at + 4] };
+}
+
+bool isLit (const Picture& picture, int row, int col)
+{
+    const auto found = picture.find (glow::XYLayout::note (row, col));
+    return found != picture.end() && found->second != glow::Color::Rgb {};
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        processor.setRateAndBufferSizeDetails (kSampleRate, kDueBlock);
+        processor.prepareToPlay (kSampleRate, kDueBlock);
+    }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* parameter = processor.getAPVTS().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    float raw (const char* id) { return processor.getAPVTS().getRawParameterValue (id)->load(); }
+
+    juce::AudioBuffer<float> block (int channels, float left, float right = 0.0f, int samples = kDueBlock)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        buffer.clear();
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), left, samples);
+        if (channels > 1)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), right, samples);
+        return buffer;
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+    }
+
+    void process (int channels, float left, float right = 0.0f)
+    {
+        auto buffer = block (channels, left, right);
+        process (buffer);
+        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
+    }
+
+    std::vector<AppProcessor::MidiMsg> drain()
+    {
+        std::vector<AppProcessor::MidiMsg> out;
+        processor.drainMidiQueue (out);
+        return out;
+    }
+
+    Picture picture()
+    {
+        Picture result;
+        for (const auto& message : drain())
+            apply (result, message);
+        return result;
+    }
+
+    AppProcessor processor;
+    juce::MidiBuffer midi;
+};
+
+std::vector<std::pair<int, int>> litCells (const Picture& picture)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            if (isLit (picture, row, col))
+                cells.emplace_back (row, col);
+    return cells;
+}
+
+std::vector<std::pair<int, int>> column (int col, int fromRow, int toRow)
+{
+    std::vector<std::pair<int, int>> cells;
+    for (int row = fromRow; row <= toRow; ++row)
+        cells.emplace_back (row, col);
+    return cells;
+}
+} // namespace
+
+//==============================================================================
+TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
+{
+    Fixture f;
+    EXPECT_EQ (f.raw ("mode"), 0.0f);
+    EXPECT_EQ (f.raw ("meterStyle"), 1.0f);
+    EXPECT_EQ (f.raw ("monoSum"), 0.0f);
+    EXPECT_EQ (f.raw ("orientation"), 0.0f);
+    EXPECT_EQ (f.raw ("boostDb"), 0.0f);
+    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
+
+    const auto& params = f.processor.getParameters();
+    ASSERT_EQ (params.size(), 6);
+    const char* names[] = { "Mode", "Meter Style", "Mono Sum", "Orientation", "Boost (dB)", "Bounce" };
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), juce::String (names[i]));
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[i])->getParameterID().isNotEmpty(), true);
+    }
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[1])->choices.joinIntoString (","),
+               juce::String ("Left,Center,Right,Wide,Butterfly"));
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[3])->choices.joinIntoString (","),
+               juce::String ("Bottom to Top,Top to Bottom,Left to Right,Right to Left"));
+    EXPECT_EQ (f.processor.getAPVTS().state.getType().toString(), juce::String ("Parameters"));
+
+    EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), -23.4f, 1.0e-4f);
+    EXPECT_EQ (f.processor.getMeterEngine().maxDb.load(), 12.0f);
+    EXPECT_EQ (f.processor.getName(), juce::String ("Glowstack: Launchpad Mini MK3"));
+}
+
+TEST (AppProcessorParameters, SensitivityMovesOnlyTheFloor)
+{
+    struct Case
+    {
+        float sensitivity, floor;
+    };
+    const Case cases[] = { { 80.0f, -32.0f }, { 150.0f, -1.9f }, { 175.0f, 8.85f } };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.set ("sensitivity", c.sensitivity);
+        f.process (2, 0.0f);
+        EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), c.floor, 1.0e-4f) << c.sensitivity;
+        EXPECT_EQ (f.processor.getMeterEngine().maxDb.load(), 12.0f);
+    }
+}
+
+TEST (AppProcessorParameters, OnlyChangedParametersReachTheEngines)
+{
+    Fixture f;
+    const auto& engine = f.processor.getMeterEngine();
+    const auto fallAfterStyle = engine.releaseCoeff.load(); // the first update's setMeterStyle: 300 ms
+
+    // A second prepare sets an 80 ms fall; an update with nothing changed must not call
+    // setMeterStyle, which would bring the 300 ms fall back.
+    f.processor.prepareToPlay (kSampleRate, kDueBlock);
+    const auto fallAfterRate = engine.releaseCoeff.load();
+    EXPECT_NE (fallAfterRate, fallAfterStyle);
+    f.process (2, 0.0f);
+    EXPECT_EQ (engine.releaseCoeff.load(), fallAfterRate);
+
+    f.set ("meterStyle", 2.0f);
+    f.process (2, 0.0f);
+    EXPECT_EQ (engine.releaseCoeff.load(), fallAfterStyle);
+    EXPECT_EQ (engine.meterStyle.load(), glow::MeterStyle::Right);
+}
+
+TEST (AppProcessorParameters, LeavingTheButterflyClearsItsHistory)
+{
+    Fixture f;
+    f.set ("meterStyle", 4.0f);
+
+    for (int i = 0; i < 20; ++i) // 20 x 800 samples: several 100 ms shifts
+        f.process (2, 1.0f, 1.0f);
+
+    const auto hasHistory = [&]
+    {
+        for (const auto& channel : f.processor.getButterflyEngine().history)
+            for (const auto& age : channel)
+                for (auto cell : age)
+                    if (cell != 0)
+                        return true;
+        return false;
+    };
+
+    EXPECT_TRUE (hasHistory());
+    f.set ("meterStyle", 0.0f);
+    f.process (2, 1.0f, 1.0f);
+    EXPECT_FALSE (hasHistory());
+}
+
+TEST (AppProcessorParameters, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set input, output;
+        bool supported;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::disabled(), true },
+        { Set::disabled(), Set::disabled(), true },
+        { Set::mono(), Set::disabled(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::disabled(), false },
+    };
+
+    AppProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+}
+
+//==============================================================================
+TEST (AppProcessorState, RoundTrip)
+{
+    Fixture source;
+    source.set ("meterStyle", 3.0f);
+    source.set ("orientation", 2.0f);
+    source.set ("boostDb", 12.5f);
+    source.set ("monoSum", 1.0f);
+    source.set ("sensitivity", 130.0f);
+
+    juce::MemoryBlock state;
+    source.processor.getStateInformation (state);
+
+    Fixture target;
+    target.processor.setStateInformation (state.getData(), (int) state.getSize());
+    for (const char* id : { "mode", "meterStyle", "monoSum", "orientation", "boostDb", "sensitivity" })
+        EXPECT_EQ (target.raw (id), source.raw (id)) << id;
+}
+
+TEST (AppProcessorState, GarbageChangesNothing)
+{
+    Fixture f;
+    f.set ("meterStyle", 2.0f);
+
+    juce::MemoryBlock otherTag;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Something"), otherTag);
+    const char garbage[] = "\x01\x02not xml at all\xff";
+
+    f.processor.setStateInformation (otherTag.getData(), (int) otherTag.getSize());
+    f.processor.setStateInformation (garbage, (int) sizeof (garbage));
+    f.processor.setStateInformation (nullptr, 0);
+
+    EXPECT_EQ (f.raw ("meterStyle"), 2.0f);
+    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
+}
+
+TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
+{
+    Fixture f;
+    f.set ("boostDb", 6.0f);
+
+    auto xml = juce::parseXML (R"(<Parameters>
+        <PARAM id="meterStyle" value="17"/>
+        <PARAM id="orientation" value="-5"/>
+        <PARAM id="boostDb" value="nan"/>
+        <PARAM id="sensitivity" value="abc"/>
+        <PARAM id="mode" value="inf"/>
+        <PARAM id="monoSum" value="1e30"/>
+    </Parameters>)");
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    f.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (f.raw ("meterStyle"), 4.0f);
+    EXPECT_EQ (f.raw ("orientation"), 0.0f);
+    EXPECT_EQ (f.raw ("boostDb"), 6.0f);
+    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
+    EXPECT_EQ (f.raw ("mode"), 0.0f);
+    EXPECT_EQ (f.raw ("monoSum"), 1.0f);
+
+    f.process (2, 0.5f, 0.5f);
+    EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), -23.4f, 1.0e-4f);
+}
+
+//==============================================================================
+TEST (AppProcessorBlocks, FullScaleStereoCenterLightsColumnsThreeAndFour)
+{
+    Fixture f;
+    f.process (2, 1.0f, 1.0f);
+
+    const auto messages = f.drain();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].size, 328); // the first pass sends all 64 pads
+
+    Picture picture;
+    apply (picture, messages[0]);
+    auto expected = column (3, 2, 7);
+    for (int row = 2; row <= 7; ++row)
+        expected.emplace_back (row, 4);
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (litCells (picture), expected);
+    EXPECT_EQ (picture[glow::XYLayout::note (7, 3)], glow::Color::toRGB (0x7F));
+    EXPECT_EQ (picture[glow::XYLayout::note (2, 4)], glow::Color::toRGB (0x3F));
+}
+
+TEST (AppProcessorBlocks, MonoInputLightsOnlyTheFirstColumn)
+{
+    Fixture f;
+    f.process (1, 1.0f);
+    EXPECT_EQ (litCells (f.picture()), column (3, 2, 7));
+}
+
+TEST (AppProcessorBlocks, WideUsesFourColumnsPerChannel)
+{
+    for (int channels : { 2, 1 })
+    {
+        Fixture f;
+        f.set ("meterStyle", 3.0f);
+        f.process (channels, 1.0f, 1.0f);
+
+        const auto picture = f.picture();
+        for (int col = 0; col < 8; ++col)
+            EXPECT_EQ (isLit (picture, 7, col), col < 4 || channels == 2) << channels << " channels, column " << col;
+    }
+}
+
+TEST (AppProcessorBlocks, BoostAndMonoSumComeBeforeMetering)
+{
+    Fixture boosted;
+    boosted.set ("boostDb", 6.0f);
+    boosted.process (2, 0.5f, 0.5f);
+    EXPECT_NEAR (boosted.processor.getMeterEngine().channels[0].level.load(), 0.998f, 0.001f);
+
+    Fixture summed;
+    summed.set ("monoSum", 1.0f);
+    summed.process (2, 1.0f, 0.0f);
+    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().channels[0].level.load(), 0.5f);
+    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().channels[1].level.load(), 0.5f);
+}
+
+TEST (AppProcessorBlocks, DawModeLeavesEverythingUntouched)
+{
+    Fixture f;
+    f.processor.setMcuMode (true);
+    f.process (2, 1.0f, 1.0f);
+
+    EXPECT_EQ (f.processor.getMeterEngine().channels[0].level.load(), 0.0f);
+    EXPECT_TRUE (f.drain().empty());
+
+    f.processor.setMcuMode (false);
+    f.process (2, 1.0f, 1.0f);
+    EXPECT_EQ (f.drain().size(), 1u);
+}
+
+TEST (AppProcessorBlocks, OnlyDueBlocksQueue)
+{
+    Fixture f;
+    auto first = f.block (2, 1.0f, 1.0f, 512); // 512 of the 800-sample period
+    f.process (first);
+    EXPECT_TRUE (f.drain().empty());
+    EXPECT_EQ (first.getMagnitude (0, 512), 0.0f);
+
+    auto second = f.block (2, 1.0f, 1.0f, 512);
+    f.process (second);
+    EXPECT_EQ (f.drain().size(), 1u);
+}
+
+TEST (AppProcessorBlocks, FullRefreshResendsEveryPadOnce)
+{
+    Fixture f;
+    f.process (2, 0.0f);
+    f.drain();
+
+    f.process (2, 0.0f);
+    EXPECT_TRUE (f.drain().empty()); // nothing changed
+
+    f.processor.forceFullRefresh();
+    f.processor.forceFullRefresh();
+    f.process (2, 0.0f);
+    const auto messages = f.drain();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].size, 328);
+
+    f.process (2, 0.0f);
+    EXPECT_TRUE (f.drain().empty());
+}
+
+TEST (AppProcessorQueue, DrainKeepsProductionOrder)
+{
+    Fixture f;
+    std::vector<AppProcessor::MidiMsg> out (3); // whatever the caller held is discarded
+    f.processor.drainMidiQueue (out);
+    EXPECT_TRUE (out.empty());
+
+    f.process (2, 0.0f, 0.0f);
+    f.process (2, 1.0f, 1.0f);
+    f.processor.drainMidiQueue (out);
+    ASSERT_EQ (out.size(), 2u);
+    EXPECT_EQ (out[0].size, 328);
+    EXPECT_LT (out[1].size, 328);
+    EXPECT_EQ (out[1].data[out[1].size - 1], 0xF7);
+    EXPECT_EQ (out[1].data[out[1].size], 0); // the rest of the record is zero
+}
+
+TEST (AppProcessorQueue, UndrainedQueueIsBoundedAndStillYieldsTheCurrentPicture)
+{
+    // The reference is drained after every block, as by a timer with a device; the other is not
+    // drained at all, as without a Launchpad. Both see the same changing signal.
+    Fixture reference, undrained;
+    Picture referencePicture;
+
+    for (int i = 0; i < 5 * AppProcessor::maxQueuedMessages; ++i)
+    {
+        const auto level = (float) ((i * 7) % 10) / 10.0f;
+        reference.process (2, level, 1.0f - level);
+        undrained.process (2, level, 1.0f - level);
+
+        for (const auto& message : reference.drain())
+            apply (referencePicture, message);
+    }
+
+    const auto backlog = undrained.drain();
+    ASSERT_LE (backlog.size(), (size_t) AppProcessor::maxQueuedMessages);
+    ASSERT_FALSE (backlog.empty());
+    EXPECT_EQ (backlog.front().size, 328);
+
+    Picture resumedPicture;
+    for (const auto& message : backlog)
+        apply (resumedPicture, message);
+
+    EXPECT_EQ (litCells (resumedPicture), litCells (referencePicture));
+    for (const auto& [led, colour] : referencePicture)
+        EXPECT_EQ (resumedPicture[led], colour) << led;
+}
+
+TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
+{
+    // Due and non-due blocks, changing pictures, every style, the queue filling up to its bound and
+    // being replaced, and drains in between: none of it may allocate on the audio thread.
+    Fixture f;
+    auto buffer = f.block (2, 0.0f);
+    std::vector<AppProcessor::MidiMsg> drained;
+    f.processor.drainMidiQueue (drained); // the timer's array gets its storage once, up front
+
+    for (int style = 0; style <= 4; ++style)
+    {
+        f.set ("meterStyle", (float) style);
+
+        for (int i = 0; i < 3 * AppProcessor::maxQueuedMessages; ++i)
+        {
+            const auto level = (float) ((i * 7) % 10) / 10.0f;
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (0), level, buffer.getNumSamples());
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 1.0f - level, buffer.getNumSamples());
+
+            glow::test::ScopedAllocationCounter allocations;
+            f.processor.processBlock (buffer, f.midi);
+            ASSERT_EQ (allocations.getCount(), 0) << "style " << style << ", block " << i;
+
+            if (i % 50 == 49)
+            {
+                f.processor.drainMidiQueue (drained);
+                drained.clear();
+            }
+        }
+    }
+}
