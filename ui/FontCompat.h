@@ -38,6 +38,16 @@ inline juce::Font fontOf (const juce::Typeface::Ptr& typeface, float height)
 #endif
 }
 
+/** JUCE's default font: the default sans-serif at the default height. */
+inline juce::Font defaultFont()
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions().withMetricsKind (juce::TypefaceMetricsKind::legacy));
+#else
+    return juce::Font();
+#endif
+}
+
 /** A font of the system by family name; styleFlags are juce::Font::FontStyleFlags. */
 inline juce::Font systemFont (const juce::String& family, float height, int styleFlags)
 {

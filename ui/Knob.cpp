@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Knob.h"
 
+#include "ui/FontCompat.h"
 #include "ui/Theme.h"
 
 #include <cmath>
@@ -68,7 +69,9 @@ juce::AttributedString Knob::getReadout() const
 
     if (suffix.isNotEmpty())
     {
-        readout.append ("  ");
+        // The gap is set in JUCE's default font (14 pixels), whatever the figures' size; JUCE 7
+        // would carry the figures' font on to text appended without one.
+        readout.append ("  ", fontcompat::defaultFont(), juce::Colours::black);
         readout.append (suffix, lookAndFeel.interFont (valueHeight * 0.6f, 400), theme::c (theme::mutedInk));
     }
 
