@@ -79,3 +79,38 @@ target_link_libraries(Glowstack
         juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags)
+
+# Embedded resources: the logo, the licence text and the four fonts, compiled into the `BinaryData`
+# namespace. The fonts are never kept in git: scripts/setup installs them at pinned versions (Inter
+# from Debian's fonts-inter, DM Mono from npm into .deps/), and they are copied into the build tree
+# under the file names that give the resources their names. The order here is the order of the
+# resource table. Copying with configure_file makes an edited input re-run the configure step,
+# which makes JUCE regenerate the table.
+set(GLOWSTACK_INTER_DIR "/usr/share/fonts/opentype/inter"
+    CACHE PATH "Folder with Inter-Regular.otf and Inter-Medium.otf")
+set(GLOWSTACK_DM_MONO_DIR "${PROJECT_SOURCE_DIR}/.deps/dm-mono/node_modules/@expo-google-fonts/dm-mono"
+    CACHE PATH "Folder of the @expo-google-fonts/dm-mono package")
+
+set(glowstack_resources
+    "${PROJECT_SOURCE_DIR}/resources/Logo_200.png|Logo_200.png"
+    "${PROJECT_SOURCE_DIR}/resources/LICENSE.txt|LICENSE.txt"
+    "${GLOWSTACK_DM_MONO_DIR}/300Light/DMMono_300Light.ttf|DMMono-Light.ttf"
+    "${GLOWSTACK_DM_MONO_DIR}/400Regular/DMMono_400Regular.ttf|DMMono-Regular.ttf"
+    "${GLOWSTACK_INTER_DIR}/Inter-Medium.otf|Inter-Medium.ttf"
+    "${GLOWSTACK_INTER_DIR}/Inter-Regular.otf|Inter-Regular.ttf")
+
+set(glowstack_resource_copies)
+foreach(entry IN LISTS glowstack_resources)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 source)
+    list(GET entry 1 name)
+    if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "Resource ${name} not found at ${source}; run scripts/setup first")
+    endif()
+    set(copy "${CMAKE_CURRENT_BINARY_DIR}/resources/${name}")
+    configure_file("${source}" "${copy}" COPYONLY)
+    list(APPEND glowstack_resource_copies "${copy}")
+endforeach()
+
+juce_add_binary_data(GlowstackBinaryData SOURCES ${glowstack_resource_copies})
+target_link_libraries(Glowstack PUBLIC GlowstackBinaryData)

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/MonoButton.h"
+
+#include "ui/Theme.h"
+
+namespace glow
+{
+namespace
+{
+    // A 14-pixel caption, a 2-pixel gap and an 8-pixel dot, centred vertically as one block.
+    constexpr int kCaptionHeight = 14;
+    constexpr int kBlockHeight = 24;
+    constexpr int kDotSize = 8;
+    constexpr int kDotTop = kCaptionHeight + 2;
+} // namespace
+
+MonoButton::MonoButton (LookAndFeel_Tarnwell& lnf)
+    : lookAndFeel (lnf)
+{
+    setClickingTogglesState (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+MonoButton::~MonoButton() = default;
+
+void MonoButton::paintButton (juce::Graphics& g, bool isHighlighted, bool)
+{
+    const auto b = getLocalBounds();
+
+    if (isHighlighted)
+    {
+        g.setColour (theme::c (theme::hover));
+        g.fillRoundedRectangle (b.toFloat(), 2.0f);
+    }
+
+    const int top = b.getY() + (b.getHeight() - kBlockHeight) / 2;
+
+    g.setFont (lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f));
+    g.setColour (theme::c (theme::accent));
+    g.drawText ("MONO", b.getX(), top, b.getWidth(), kCaptionHeight, juce::Justification::centred, true);
+
+    const juce::Rectangle<float> dot ((float) (b.getCentreX() - kDotSize / 2), (float) (top + kDotTop), (float) kDotSize, (float) kDotSize);
+
+    if (getToggleState())
+    {
+        g.setColour (theme::c (theme::accent));
+        g.fillEllipse (dot);
+    }
+    else
+    {
+        g.setColour (theme::c (theme::mutedInk));
+        g.drawEllipse (dot, 1.2f);
+    }
+}
+} // namespace glow

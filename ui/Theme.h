@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+namespace glow::theme
+{
+/** Turns a 32-bit ARGB value into a JUCE colour. The window's colours are written as such
+    values so that they read the same in code, tests and design notes. */
+inline juce::Colour c (uint32_t argb) noexcept { return juce::Colour (argb); }
+
+/** The palette: warm paper, near-black ink, grey lines and one dark-green accent. */
+inline constexpr uint32_t paper = 0xFFF5F3EE;    // window, field and menu background
+inline constexpr uint32_t ink = 0xFF1A1A18;      // text, focused outlines, slider thumb, active marks
+inline constexpr uint32_t mutedInk = 0xFF8A8A82; // secondary text, arrows, pressed-button outline
+inline constexpr uint32_t rule = 0xFFD4D2C8;     // outlines, tracks, scroll thumb
+inline constexpr uint32_t hover = 0xFFE8E6DE;    // highlighted menu item, hovered or pressed button
+inline constexpr uint32_t accent = 0xFF1A6E4A;   // filled track, knob value arc, selection, tick
+inline constexpr uint32_t unlitPad = 0xFF2A2A26; // an unlit pad in the grid preview
+inline constexpr uint32_t knobFace = 0xFFEDE9E2; // the knob's dial
+} // namespace glow::theme
