@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "daw/MCUReceiver.h"
+
+#include <algorithm>
+
+namespace glow
+{
+
+namespace
+{
+    // The MIDI input thread and the message thread meet only in these atomics: they must never fall
+    // back to a lock.
+    static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
+    static_assert (std::atomic<bool>::is_always_lock_free);
+    static_assert (std::atomic<double>::is_always_lock_free);
+
+    constexpr auto kRelaxed = std::memory_order_relaxed;
+
+    // Marks both an armed channel (its quiet-end pad) and an overload (its loud-end pad).
+    constexpr std::uint8_t kRed = 0x1F;
+
+    constexpr int kClearOverloadCode = 15;
+    constexpr int kSetOverloadCode = 14;
+
+    // The classic meter colours at full level, red at the loud end (position 0) to green at the
+    // quiet end.
+    std::uint8_t baseColorForRow (int position) noexcept
+    {
+        constexpr std::uint8_t colours[] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F };
+        return position >= 0 && position < 7 ? colours[position] : 0x7F;
+    }
+
+    // The meter codes 1..13 whose top lit pad is at this position; hi < lo when there are none.
+    void bandForRow (int position, int& lo, int& hi) noexcept
+    {
+        lo = 15;
+        hi = -1;
+
+        for (int code = 1; code <= MCUReceiver::kMaxLevelCode; ++code)
+        {
+            if (MCUReceiver::kMapping[(size_t) code] == position)
+            {
+                lo = std::min (lo, code);
+                hi = std::max (hi, code);
+            }
+        }
+    }
+
+    // The top lit pad shows where the code lies within its position's band: the first code of a band
+    // lights it at level 8, the last at full level.
+    std::uint8_t colorForLevel (int position, std::uint8_t code) noexcept
+    {
+        const auto base = baseColorForRow (position);
+        int lo = 0, hi = 0;
+        bandForRow (position, lo, hi);
+
+        if (hi <= lo)
+            return base;
+
+        const auto span = hi - lo;
+        const auto k = std::clamp ((int) code - lo, 0, span);
+        return Color::withBrightnessScaled (base, 8 + (k * 7) / span, 15);
+    }
+
+    MCUReceiver::ChannelStrip reversed (const MCUReceiver::ChannelStrip& strip) noexcept
+    {
+        MCUReceiver::ChannelStrip result {};
+        std::reverse_copy (strip.begin(), strip.end(), result.begin());
+        return result;
+    }
+
+    bool isStrip (int channel) noexcept
+    {
+        return channel >= 0 && channel < MCUReceiver::kNumStrips;
+    }
+} // namespace
+
+//==============================================================================
+void MCUReceiver::processIncomingMidi (const juce::MidiMessage& message) noexcept
+{
+    processIncomingMidi (message, juce::Time::getMillisecondCounterHiRes());
+}
+
+void MCUReceiver::processIncomingMidi (const juce::MidiMessage& message, double nowMs) noexcept
+{
+    // A message cut short has no data bytes to decode, and JUCE's accessors would read past its
+    // end, so the size is checked before the status byte is even looked at.
+    const auto size = message.getRawDataSize();
+
+    if (size >= 3 && message.isNoteOnOrOff())
+        processNote (message);
+    else if (size >= 2 && message.isChannelPressure())
+        processMeter (message, nowMs);
+}
+
+void MCUReceiver::processNote (const juce::MidiMessage& message) noexcept
+{
+    const auto note = message.getNoteNumber();
+
+    if (! isStrip (note))
+        return;
+
+    // A note-on with velocity 0 counts as a note-off. An arm change drops the meter to zero but is
+    // no sign of life from the meter stream, so the time is left alone.
+    const auto isArmed = message.isNoteOn (false);
+    armed[(size_t) note].store (isArmed, kRelaxed);
+    levels[(size_t) note].store (0, kRelaxed);
+}
+
+void MCUReceiver::processMeter (const juce::MidiMessage& message, double nowMs) noexcept
+{
+    const auto value = message.getChannelPressureValue();
+    const auto strip = (size_t) ((value >> 4) & 0x07);
+    const auto code = value & 0x0F;
+
+    if (code == kClearOverloadCode)
+        clip[strip].store (false, kRelaxed);
+    else if (code == kSetOverloadCode)
+        clip[strip].store (true, kRelaxed);
+    else
+        levels[strip].store ((std::uint8_t) code, kRelaxed);
+
+    lastMessageMs.store (nowMs, kRelaxed);
+}
+
+int MCUReceiver::mcuLevelToTopRow (std::uint8_t level) noexcept
+{
+    return level <= kMaxLevelCode ? kMapping[level] : 8;
+}
+
+//==============================================================================
+bool MCUReceiver::updateGrid (LaunchpadDriver& driver, Orientation orientation) noexcept
+{
+    return updateGrid (driver, orientation, juce::Time::getMillisecondCounterHiRes());
+}
+
+bool MCUReceiver::updateGrid (LaunchpadDriver& driver, Orientation orientation, double nowMs) noexcept
+{
+    if (! isConnected (nowMs))
+    {
+        renderDisconnected (driver);
+        return false;
+    }
+
+    advanceDisplayLevels (nowMs);
+
+    // Every orientation writes all 64 pads, so the frame buffer is not cleared first.
+    for (int channel = 0; channel < kNumStrips; ++channel)
+        placeStrip (driver, orientation, channel);
+
+    return true;
+}
+
+bool MCUReceiver::isConnected (double nowMs) const noexcept
+{
+    const auto last = lastMessageMs.load (kRelaxed);
+    return last != 0.0 && nowMs - last <= kSilenceTimeoutMs;
+}
+
+void MCUReceiver::advanceDisplayLevels (double nowMs) noexcept
+{
+    // The first update after construction applies no fall; after a silent spell the whole
+    // elapsed time is applied at once.
+    const auto seconds = lastUpdateMs > 0.0 ? (nowMs - lastUpdateMs) / 1000.0 : 0.0;
+    lastUpdateMs = nowMs;
+    const auto fall = kFallCodesPerSecond * seconds;
+
+    for (size_t channel = 0; channel < displayLevels.size(); ++channel)
+    {
+        const auto target = (double) levels[channel].load (kRelaxed);
+        auto& display = displayLevels[channel];
+        display = target >= display ? target : std::max (target, display - fall);
+    }
+}
+
+void MCUReceiver::placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept
+{
+    const auto strip = buildChannelStrip (channel);
+
+    switch (orientation)
+    {
+        case Orientation::BottomToTop:
+            driver.setColumn (channel, strip);
+            break;
+        case Orientation::TopToBottom:
+            driver.setColumn (7 - channel, reversed (strip));
+            break;
+        case Orientation::LeftToRight:
+            driver.setRow (channel, reversed (strip));
+            break;
+        case Orientation::RightToLeft:
+            driver.setRow (7 - channel, strip);
+            break;
+    }
+}
+
+void MCUReceiver::renderDisconnected (LaunchpadDriver& driver) const noexcept
+{
+    driver.clearAll();
+}
+
+MCUReceiver::ChannelStrip MCUReceiver::buildChannelStrip (int channel) const noexcept
+{
+    ChannelStrip strip {};
+    strip.fill (Color::Off);
+
+    if (! isStrip (channel))
+        return strip;
+
+    const auto index = (size_t) channel;
+
+    if (armed[index].load (kRelaxed))
+    {
+        strip[7] = kRed;
+        return strip;
+    }
+
+    const auto display = displayLevels[index];
+
+    if (display < 0.5)
+        return strip;
+
+    const auto code = (std::uint8_t) std::min ((int) (display + 0.5), (int) kMaxLevelCode);
+    const auto top = mcuLevelToTopRow (code);
+
+    for (int position = top; position < 8; ++position)
+        strip[(size_t) position] = position == top ? colorForLevel (position, code) : baseColorForRow (position);
+
+    if (clip[index].load (kRelaxed))
+        strip[0] = kRed;
+
+    return strip;
+}
+
+Grid8x8 MCUReceiver::buildPreviewGrid() const noexcept
+{
+    Grid8x8 grid {};
+
+    for (int channel = 0; channel < kNumStrips; ++channel)
+    {
+        const auto strip = buildChannelStrip (channel);
+
+        for (size_t row = 0; row < strip.size(); ++row)
+            grid[row][(size_t) channel] = strip[row];
+    }
+
+    return grid;
+}
+
+} // namespace glow

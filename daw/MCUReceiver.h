@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadDriver.h"
+#include "device/LaunchpadProtocol.h"
+#include "engines/MeterEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace glow
+{
+
+// Receives the Mackie Control channel meters and record-arm states of the eight channel strips a
+// DAW reports, and draws them as eight meters of eight pads each.
+//
+// Threading: processIncomingMidi runs on the MIDI input thread and is the only writer of `levels`,
+// `clip`, `armed` and `lastMessageMs`. Everything else runs on the message thread, which reads
+// those four with relaxed loads and alone owns `displayLevels` and `lastUpdateMs`. Each shared
+// value is its own relaxed atomic: nothing depends on the order in which two of them become
+// visible. No operation locks or allocates.
+//
+// Index n of every per-strip array is channel strip n + 1 of the DAW's current bank. Whatever
+// message arrives, nothing is indexed outside the eight strips.
+class MCUReceiver
+{
+public:
+    // A strip of eight colour bytes: index 0 is the loud end of the meter, 7 the quiet end.
+    using ChannelStrip = std::array<std::uint8_t, 8>;
+
+    static constexpr int kNumStrips = 8;
+    static constexpr int kMaxLevelCode = 13;
+
+    // The DAW counts as connected while its last meter message is at most this old.
+    static constexpr double kSilenceTimeoutMs = 3000.0;
+
+    // The display level falls by this many meter codes per second.
+    static constexpr double kFallCodesPerSecond = 120.0;
+
+    // Dark pads above a meter, by meter code 0..13.
+    static constexpr std::array<int, 14> kMapping { 8, 7, 6, 5, 4, 3, 3, 2, 2, 2, 1, 1, 0, 0 };
+
+    MCUReceiver() = default;
+
+    // MIDI input thread. Note on/off for notes 0..7 (any channel) arm or disarm that strip and
+    // drop its level to 0; channel pressure (any channel) carries a strip in bits 6..4 and a code
+    // in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it, and the time of every
+    // such message is kept. Everything else is ignored. Reads the high-resolution millisecond
+    // counter; never allocates or locks.
+    void processIncomingMidi (const juce::MidiMessage& message) noexcept;
+
+    // As above, with the time of arrival given in milliseconds on the same clock.
+    void processIncomingMidi (const juce::MidiMessage& message, double nowMs) noexcept;
+
+    // kMapping[level] for 0..13, 8 (nothing lit) for any other code.
+    static int mcuLevelToTopRow (std::uint8_t level) noexcept;
+
+    // Message thread, once per output tick. Smooths the levels (instant rise, a fall of 120 codes
+    // per second since the previous connected update) and paints all 64 pads in the orientation.
+    // Returns false, after blanking the frame buffer, while no meter message has arrived for more
+    // than 3000 ms or none ever has; the display levels are then left as they were.
+    bool updateGrid (LaunchpadDriver& driver, Orientation orientation) noexcept;
+
+    // As above, at the given time on the high-resolution millisecond clock.
+    bool updateGrid (LaunchpadDriver& driver, Orientation orientation, double nowMs) noexcept;
+
+    // Every pad of the frame buffer dark.
+    void renderDisconnected (LaunchpadDriver& driver) const noexcept;
+
+    // Message thread. One channel's meter from its display level and flags: an armed channel shows
+    // only its quiet-end pad red; a clipping one shows its loud-end pad red. A channel outside
+    // 0..7 gives a dark strip.
+    ChannelStrip buildChannelStrip (int channel) const noexcept;
+
+    // Message thread. All eight strips upright (channel 1 in the left column, meters rising from
+    // the bottom row), whatever the orientation and the connection: while the DAW is silent it
+    // keeps showing the meters as they were left.
+    Grid8x8 buildPreviewGrid() const noexcept;
+
+    //==============================================================================
+    std::array<std::atomic<std::uint8_t>, kNumStrips> levels {}; // meter codes 0..13
+    std::array<std::atomic<bool>, kNumStrips> clip {};
+    std::array<std::atomic<bool>, kNumStrips> armed {};
+    std::atomic<double> lastMessageMs { 0.0 }; // 0: no meter message since construction
+
+    std::array<double, kNumStrips> displayLevels {}; // smoothed codes, message thread only
+    double lastUpdateMs = 0.0;                       // message thread only; 0: no update yet
+
+private:
+    void processNote (const juce::MidiMessage& message) noexcept;
+    void processMeter (const juce::MidiMessage& message, double nowMs) noexcept;
+    bool isConnected (double nowMs) const noexcept;
+    void advanceDisplayLevels (double nowMs) noexcept;
+    void placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept;
+};
+
+} // namespace glow
