@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LaunchpadMeterApp.h"
 
+#include "app/AppLogger.h"
+#include "app/AppWindow.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
 
@@ -8,43 +10,6 @@
 
 namespace
 {
-// Stands in for the main window until the real one exists: the window's own look and size
-// without an editor.
-class PlaceholderWindow : public juce::DocumentWindow
-{
-public:
-    PlaceholderWindow()
-        : DocumentWindow ("Glowstack: Launchpad Mini MK3",
-                          juce::Colour (0xFF0A0A0F),
-                          DocumentWindow::minimiseButton | DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setResizable (false, false);
-        setContentOwned (new Content(), true);
-        centreWithSize (getWidth(), getHeight());
-        setVisible (true);
-    }
-
-    void closeButtonPressed() override
-    {
-        juce::JUCEApplication::getInstance()->systemRequestedQuit();
-    }
-
-private:
-    struct Content : public juce::Component
-    {
-        Content() { setSize (440, 240); }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colour (0xFF0A0A0F));
-            g.setColour (juce::Colour (0xFFF5F3EE));
-            g.setFont (18.0f);
-            g.drawText ("Glowstack", getLocalBounds(), juce::Justification::centred);
-        }
-    };
-};
-
 // Runs on whichever thread faulted. It writes the report without the time prefix and then ends
 // the process at once, so that a fault inside the report cannot enter the handler again.
 void crashHandler (void*)
@@ -53,6 +18,11 @@ void crashHandler (void*)
     std::_Exit (EXIT_FAILURE);
 }
 } // namespace
+
+LaunchpadMeterApp::LaunchpadMeterApp (MidiPorts* portsToUse)
+    : midiPorts (portsToUse)
+{
+}
 
 LaunchpadMeterApp::~LaunchpadMeterApp()
 {
@@ -85,16 +55,13 @@ void LaunchpadMeterApp::logStartupDiagnostics()
 
 void LaunchpadMeterApp::initialise (const juce::String&)
 {
-    logger.reset (juce::FileLogger::createDefaultAppLogger (LogFile::folderName,
-                                                            LogFile::fileName,
-                                                            LogFile::welcomeMessage,
-                                                            LogFile::maxInitialSizeBytes));
+    logger = std::make_unique<AppLogger>();
     juce::Logger::setCurrentLogger (logger.get());
     juce::SystemStats::setApplicationCrashHandler (crashHandler);
     logStartupDiagnostics();
 
-    mainWindow = std::make_unique<PlaceholderWindow>();
-    logT ("Window created, MIDI device: ");
+    mainWindow = std::make_unique<AppWindow> (midiPorts);
+    logT ("Window created, MIDI device: " + mainWindow->getMidiDeviceId());
 }
 
 void LaunchpadMeterApp::shutdown()
@@ -106,11 +73,8 @@ void LaunchpadMeterApp::shutdown()
 
 void LaunchpadMeterApp::systemRequestedQuit()
 {
-    quit();
-}
+    if (mainWindow != nullptr)
+        mainWindow->prepareForShutdown();
 
-juce::JUCEApplicationBase* juce_CreateApplication();
-juce::JUCEApplicationBase* juce_CreateApplication()
-{
-    return new LaunchpadMeterApp();
+    quit();
 }

@@ -5,12 +5,17 @@
 
 #include <memory>
 
+class AppWindow;
+class MidiPorts;
+
 // The application object: one instance per user session, one window. JUCE creates it, runs
 // initialise, the message loop, systemRequestedQuit and shutdown, all on the message thread.
 class LaunchpadMeterApp : public juce::JUCEApplication
 {
 public:
-    LaunchpadMeterApp() = default;
+    // The window talks to MIDI devices through JUCE, or through the given ports (which must
+    // outlive the application object) where there is no MIDI system.
+    explicit LaunchpadMeterApp (MidiPorts* portsToUse = nullptr);
     ~LaunchpadMeterApp() override;
 
     const juce::String getApplicationName() override;
@@ -25,6 +30,7 @@ public:
     static void logStartupDiagnostics();
 
 private:
+    MidiPorts* midiPorts = nullptr;
     std::unique_ptr<juce::FileLogger> logger;
-    std::unique_ptr<juce::DocumentWindow> mainWindow;
+    std::unique_ptr<AppWindow> mainWindow;
 };

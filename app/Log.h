@@ -15,6 +15,10 @@ juce::String logTimePrefix (const juce::Time& time);
 // The file the application's logger writes.
 juce::File standaloneLogFile();
 
+// Cuts the log file to its last maxBytes bytes, starting at a line break. While the application's
+// logger is installed the cut excludes its entries, so no line written meanwhile is lost.
+void trimLogFile (juce::int64 maxBytes);
+
 namespace LogFile
 {
 inline constexpr const char* folderName = "Glowstack Launchpad Mini MK3";

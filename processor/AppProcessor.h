@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+class MidiPorts;
+
 namespace glow
 {
 
@@ -102,6 +104,10 @@ public:
     void setMcuSettings (juce::PropertiesFile* settings) noexcept { mcuSettings = settings; }
     juce::PropertiesFile* getMcuSettings() const noexcept { return mcuSettings; }
 
+    // The MIDI devices the editor lists and through which it chooses the Launchpad.
+    void setMidiPorts (MidiPorts* portsToUse) noexcept { midiPorts = portsToUse; }
+    MidiPorts* getMidiPorts() const noexcept { return midiPorts; }
+
     void setShowSettingsCallback (std::function<void()> callback);
     void showSettings();
 
@@ -134,6 +140,7 @@ private:
 
     juce::AudioDeviceManager* deviceManager = nullptr;
     juce::PropertiesFile* mcuSettings = nullptr;
+    MidiPorts* midiPorts = nullptr;
     std::function<void()> showSettingsCallback;
 
     std::atomic<bool> mcuMode { false };

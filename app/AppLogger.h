@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The application's file logger: JUCE's FileLogger with the application's file, banner and
+// initial cut, whose entries and trims exclude each other. A trim rewrites the file; without the
+// shared lock an entry written by another thread during the copy would be lost.
+class AppLogger : public juce::FileLogger
+{
+public:
+    AppLogger();
+
+    void logMessage (const juce::String& message) override;
+
+    // Cuts the file to its last maxBytes bytes, starting at a line break.
+    void trim (juce::int64 maxBytes);
+
+private:
+    juce::CriticalSection fileLock;
+};

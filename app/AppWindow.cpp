@@ -1,0 +1,608 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/AppWindow.h"
+
+#include "app/JuceMidiPorts.h"
+#include "app/Log.h"
+#include "app/MidiRing.h"
+#include "app/SettingsPanel.h"
+
+// The standalone holder's header expects these modules and the plug-in factory to be declared first.
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const kSettingsName = "Glowstack Launchpad Mini MK3";
+const char* const kMcuPortKey = "mcuPortName";
+const juce::Colour kWindowBackground (0xFF0A0A0F);
+constexpr int kNoEditorWidth = 440;
+constexpr int kNoEditorHeight = 240;
+
+juce::PropertiesFile::Options settingsOptions (const char* suffix)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = kSettingsName;
+    options.filenameSuffix = suffix;
+    options.folderName = "";
+    options.osxLibrarySubFolder = "Application Support";
+    return options;
+}
+
+// A raw parameter value truncated towards zero; a value that is not finite reads as 0.
+int truncated (float raw) noexcept
+{
+    return std::isfinite (raw) ? (int) std::clamp (raw, -1.0e6f, 1.0e6f) : 0;
+}
+
+juce::MidiMessage toMidiMessage (const AppWindow::MidiMsg& message)
+{
+    return juce::MidiMessage (message.data, message.size, 0.0);
+}
+} // namespace
+
+//==============================================================================
+class AppWindow::ContentComponent : public juce::Component
+{
+public:
+    explicit ContentComponent (AppWindow& ownerWindow)
+        : owner (ownerWindow)
+    {
+        if (auto* processor = owner.pluginHolder->processor.get())
+            editor.reset (processor->createEditorIfNeeded());
+
+        if (editor != nullptr)
+        {
+            addAndMakeVisible (*editor);
+            setSize (editor->getWidth(), editor->getHeight());
+        }
+        else
+        {
+            setSize (kNoEditorWidth, kNoEditorHeight);
+        }
+    }
+
+    ~ContentComponent() override
+    {
+        if (editor != nullptr)
+            if (auto* processor = owner.pluginHolder->processor.get())
+                processor->editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    void resized() override
+    {
+        if (editor != nullptr)
+            editor->setBounds (getLocalBounds());
+    }
+
+private:
+    AppWindow& owner;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+//==============================================================================
+AppWindow::AppWindow (MidiPorts* portsToUse)
+    : DocumentWindow ("Glowstack: Launchpad Mini MK3", kWindowBackground, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+{
+    auto settings = std::make_unique<juce::PropertiesFile> (settingsOptions (".settings"));
+    pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+
+    if (portsToUse == nullptr)
+        ownedPorts = std::make_unique<JuceMidiPorts> (pluginHolder->deviceManager);
+
+    ports = portsToUse != nullptr ? portsToUse : ownedPorts.get();
+
+    if (auto* processor = getProcessor())
+    {
+        processor->setDeviceManager (&pluginHolder->deviceManager);
+        processor->setMidiPorts (ports);
+        processor->setShowSettingsCallback ([this]
+                                            { showSettings(); });
+    }
+
+    // The holder mutes the input by default; the meter always needs the live input.
+    pluginHolder->getMuteInputValue().setValue (false);
+
+    ports->getChangeBroadcaster().addChangeListener (this);
+
+    dawDriver.setLayout (glow::LayoutMode::Programmer);
+    dawDriver.setThrottleEnabled (false);
+
+    mcuSettings = std::make_unique<juce::PropertiesFile> (settingsOptions (".mcu"));
+
+    if (auto* processor = getProcessor())
+        processor->setMcuSettings (mcuSettings.get());
+
+    setContentOwned (new ContentComponent (*this), true);
+    setUsingNativeTitleBar (true);
+    setResizable (false, false);
+    setAlwaysOnTop (false);
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+
+    if (ports->hasLaunchpadOutput())
+    {
+        lastLaunchpadId = ports->getLaunchpadIdentifier();
+        logT ("Startup: remembered Launchpad found \xe2\x86\x92 takeover (id: " + lastLaunchpadId + ")");
+        sendLaunchpadTakeover();
+
+        if (auto* processor = getProcessor())
+            processor->forceFullRefresh();
+    }
+
+    startTimerHz (timerHz);
+}
+
+AppWindow::~AppWindow()
+{
+    prepareForShutdown();
+    ports->getChangeBroadcaster().removeChangeListener (this);
+
+    // The editor holds attachments into the processor: it goes while the processor still exists.
+    clearContentComponent();
+
+    if (auto* processor = getProcessor())
+    {
+        processor->setMidiPorts (nullptr);
+        processor->setMcuSettings (nullptr);
+        processor->setShowSettingsCallback (nullptr);
+    }
+}
+
+glow::AppProcessor* AppWindow::getProcessor() const
+{
+    return dynamic_cast<glow::AppProcessor*> (pluginHolder->processor.get());
+}
+
+juce::AudioDeviceManager& AppWindow::getDeviceManager() const
+{
+    return pluginHolder->deviceManager;
+}
+
+juce::String AppWindow::getMidiDeviceId() const
+{
+    return ports->getLaunchpadIdentifier();
+}
+
+//==============================================================================
+void AppWindow::sendLaunchpadTakeover()
+{
+    if (! ports->hasLaunchpadOutput())
+        return;
+
+    glow::LaunchpadDriver takeover;
+    takeover.setLayout (glow::LayoutMode::Programmer);
+    juce::MidiBuffer sequence;
+    takeover.generateFullTakeover (sequence, 0);
+
+    pendingTakeoverBody.clear();
+    auto first = true;
+
+    for (const auto metadata : sequence)
+    {
+        if (first)
+        {
+            first = false;
+
+            if (! ports->sendToLaunchpad (metadata.getMessage()))
+            {
+                logT ("WARNING: reset send failed during takeover");
+                return;
+            }
+
+            continue;
+        }
+
+        juce::MidiBuffer one;
+        one.addEvent (metadata.data, metadata.numBytes, 0);
+        appendMessages (one, pendingTakeoverBody);
+    }
+
+    takeoverCountdown = takeoverTicks;
+    logT ("Launchpad takeover: reset sent, body deferred (" + juce::String ((int) pendingTakeoverBody.size()) + " msgs)");
+}
+
+void AppWindow::prepareForShutdown()
+{
+    if (shutdownDone)
+        return;
+
+    shutdownDone = true;
+    stopTimer();
+    closeMcuPort();
+
+    if (ports->hasLaunchpadOutput())
+    {
+        glow::LaunchpadDriver reset;
+        juce::MidiBuffer sequence;
+        reset.generateReset (sequence, 0);
+
+        for (const auto metadata : sequence)
+        {
+            if (! ports->sendToLaunchpad (metadata.getMessage()))
+            {
+                logT ("WARNING: MIDI send failed during shutdown reset");
+                break;
+            }
+        }
+
+        logT ("Shutdown: Launchpad blanked and returned to Live mode");
+    }
+
+    pluginHolder->deviceManager.closeAudioDevice();
+}
+
+void AppWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+void AppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto id = ports->getLaunchpadIdentifier();
+    const auto changed = id != lastLaunchpadId;
+    lastLaunchpadId = id;
+
+    if (! changed)
+        return;
+
+    if (ports->hasLaunchpadOutput())
+    {
+        logT ("Device change \xe2\x86\x92 takeover triggered (id: " + id + ")");
+        sendLaunchpadTakeover();
+
+        if (auto* processor = getProcessor())
+            processor->forceFullRefresh();
+
+        if (mcuInput != nullptr)
+            dawDriver.invalidateSentState();
+    }
+
+    logT ("MIDI output changed: " + (id.isEmpty() ? juce::String ("disconnected") : id));
+}
+
+void AppWindow::showSettings()
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Audio Settings";
+    options.content.setOwned (new SettingsPanel (pluginHolder->deviceManager));
+    options.dialogBackgroundColour = juce::Colour (0xFFF5F3EE);
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.escapeKeyTriggersCloseButton = true;
+    options.componentToCentreAround = nullptr;
+    options.launchAsync();
+}
+
+//==============================================================================
+void AppWindow::openMcuPort (const juce::String& name)
+{
+    closeMcuPort();
+
+    if (name.isEmpty())
+        return;
+
+    const auto launchpadId = ports->getLaunchpadIdentifier();
+
+    for (const auto& output : ports->getAvailableOutputs())
+    {
+        if (output.identifier == launchpadId && output.name == name)
+        {
+            logT ("BLOCKED: refusing to open \"" + name + "\" as MCU port \xe2\x80\x94 it is already the Launchpad output device.");
+            return;
+        }
+    }
+
+    for (const auto& input : ports->getAvailableInputs())
+    {
+        if (input.name != name)
+            continue;
+
+        mcuInput = ports->openInput (input.identifier, *this);
+
+        if (mcuInput != nullptr)
+        {
+            mcuInput->start();
+            probeRemaining.store (probeCount, std::memory_order_relaxed);
+            logT ("MCU input opened: " + name);
+        }
+
+        break;
+    }
+
+    for (const auto& output : ports->getAvailableOutputs())
+    {
+        if (output.name != name)
+            continue;
+
+        mcuOutput = ports->openOutput (output.identifier);
+
+        if (mcuOutput != nullptr)
+            logT ("MCU output opened: " + name);
+
+        break;
+    }
+
+    if (mcuInput == nullptr)
+        return;
+
+    currentMcuPortName = name;
+
+    if (auto* processor = getProcessor())
+        processor->setMcuMode (true);
+
+    dawDriver.invalidateSentState();
+    dawDriver.clearAll();
+    logT ("NOTE: Launchpad MIDI input not yet opened \xe2\x80\x94 bank switching requires opening the Launchpad as both input and output.");
+}
+
+void AppWindow::closeMcuPort()
+{
+    if (mcuInput != nullptr)
+    {
+        mcuInput->stop();
+        mcuInput.reset();
+    }
+
+    mcuOutput.reset();
+    logT ("MCU port closed: " + (currentMcuPortName.isEmpty() ? juce::String ("(none)") : currentMcuPortName));
+    currentMcuPortName.clear();
+
+    if (auto* processor = getProcessor())
+        processor->setMcuMode (false);
+}
+
+void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    midiRingPush (message);
+    inboundCount.fetch_add (1, std::memory_order_relaxed);
+
+    if (probeRemaining.load (std::memory_order_relaxed) > 0)
+    {
+        const auto remaining = probeRemaining.fetch_sub (1, std::memory_order_relaxed);
+
+        if (remaining > 0)
+            logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
+    }
+
+    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
+
+    if (message.isChannelPressure() || isArmNote)
+        mcuReceiver.processIncomingMidi (message);
+}
+
+//==============================================================================
+void AppWindow::timerCallback()
+{
+    if (takeoverCountdown > 0)
+    {
+        if (--takeoverCountdown == 0 && ! pendingTakeoverBody.empty())
+        {
+            if (ports->hasLaunchpadOutput())
+            {
+                for (const auto& message : pendingTakeoverBody)
+                {
+                    if (! sendNow (message))
+                    {
+                        logT ("WARNING: MIDI send failed in deferred takeover body");
+                        break;
+                    }
+                }
+            }
+
+            logT ("Launchpad takeover: body sent (" + juce::String ((int) pendingTakeoverBody.size()) + " msgs)");
+            pendingTakeoverBody.clear();
+        }
+
+        return;
+    }
+
+    keepStatistics();
+
+    if (getProcessor() != nullptr)
+    {
+        const auto dawWanted = truncated (rawParameter ("mode")) == 1;
+
+        if (dawWanted && ! mcuActive)
+        {
+            switchToDaw();
+        }
+        else if (! dawWanted && mcuActive)
+        {
+            switchToAudio();
+        }
+        else if (dawWanted && mcuActive && mcuInput == nullptr)
+        {
+            const auto name = readMcuPortName();
+
+            if (name.isNotEmpty())
+                openMcuPort (name);
+        }
+    }
+
+    if (mcuActive)
+        timerCallbackMCU();
+    else
+        timerCallbackAudio();
+}
+
+void AppWindow::keepStatistics()
+{
+    if (++tickCounter < statisticsTicks)
+        return;
+
+    tickCounter = 0;
+    const auto inbound = inboundCount.exchange (0, std::memory_order_relaxed);
+
+    if (inbound > 0 || audioSentCount > 0 || mcuSentCount > 0)
+        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (audioSentCount) + " mcu=" + juce::String (mcuSentCount) + " mcu_queue=" + juce::String ((int) mcuQueue.size()) + " audio_queue=" + juce::String ((int) audioQueue.size()));
+
+    audioSentCount = 0;
+    mcuSentCount = 0;
+
+    if (++secondsSinceTrim >= trimWindows)
+    {
+        secondsSinceTrim = 0;
+        trimLogFile (trimmedLogBytes);
+    }
+}
+
+void AppWindow::switchToDaw()
+{
+    logT ("MODE SWITCH \xe2\x86\x92 DAW");
+    mcuActive = true;
+
+    if (auto* processor = getProcessor())
+        processor->setMcuMode (true);
+
+    dawDriver.clearAll();
+    dawDriver.invalidateSentState();
+
+    const auto name = readMcuPortName();
+
+    if (name.isNotEmpty())
+        openMcuPort (name);
+}
+
+void AppWindow::switchToAudio()
+{
+    logT ("MODE SWITCH \xe2\x86\x92 Audio");
+    mcuActive = false;
+    dawDriver.clearAll();
+
+    if (ports->hasLaunchpadOutput())
+    {
+        juce::MidiBuffer blanking;
+        dawDriver.generateMidiOutput (blanking, 0);
+
+        for (const auto metadata : blanking)
+        {
+            if (! ports->sendToLaunchpad (metadata.getMessage()))
+            {
+                logT ("ERROR: MIDI send failed during mode switch");
+                break;
+            }
+        }
+    }
+
+    closeMcuPort();
+
+    if (auto* processor = getProcessor())
+    {
+        processor->clearDawGrid();
+        processor->forceFullRefresh();
+    }
+}
+
+void AppWindow::timerCallbackAudio()
+{
+    if (! ports->hasLaunchpadOutput())
+        return;
+
+    auto* processor = getProcessor();
+
+    if (processor == nullptr)
+        return;
+
+    processor->drainMidiQueue (drainBuffer);
+    audioQueue.insert (audioQueue.end(), drainBuffer.begin(), drainBuffer.end());
+    drainBuffer.clear();
+
+    const auto sent = sendFromFront (audioQueue);
+
+    if (sent < 0)
+    {
+        logT ("ERROR: MIDI send failed in audio mode \xe2\x80\x94 device may have disconnected (queue depth: " + juce::String ((int) audioQueue.size()) + ")");
+        audioQueue.clear();
+        return;
+    }
+
+    audioSentCount += sent;
+}
+
+void AppWindow::timerCallbackMCU()
+{
+    auto* processor = getProcessor();
+
+    if (processor == nullptr)
+        return;
+
+    const auto orientation = truncated (rawParameter ("orientation"));
+    mcuReceiver.updateGrid (dawDriver, (glow::Orientation) orientation);
+    processor->setDawGrid (mcuReceiver.buildPreviewGrid());
+
+    juce::MidiBuffer output;
+    dawDriver.generateMidiOutput (output, 0);
+    appendMessages (output, mcuQueue);
+
+    if (! ports->hasLaunchpadOutput())
+    {
+        mcuQueue.clear();
+        return;
+    }
+
+    const auto sent = sendFromFront (mcuQueue);
+
+    if (sent < 0)
+    {
+        logT ("ERROR: MIDI send failed in MCU mode \xe2\x80\x94 device may have disconnected (queue depth: " + juce::String ((int) mcuQueue.size()) + ")");
+        mcuQueue.clear();
+        return;
+    }
+
+    mcuSentCount += sent;
+}
+
+// Sends up to the budget from the front of the queue and removes what was sent. -1 when a send
+// failed; the queue is then left as it was for the caller to report and drop.
+int AppWindow::sendFromFront (std::vector<MidiMsg>& queue)
+{
+    const auto count = std::min ((int) queue.size(), sendBudget);
+
+    for (int i = 0; i < count; ++i)
+        if (! sendNow (queue[(size_t) i]))
+            return -1;
+
+    queue.erase (queue.begin(), queue.begin() + count);
+    return count;
+}
+
+bool AppWindow::sendNow (const MidiMsg& message)
+{
+    return ports->sendToLaunchpad (toMidiMessage (message));
+}
+
+float AppWindow::rawParameter (const char* id) const
+{
+    if (auto* processor = getProcessor())
+        if (auto* value = processor->getAPVTS().getRawParameterValue (id))
+            return value->load();
+
+    return 0.0f;
+}
+
+juce::String AppWindow::readMcuPortName() const
+{
+    return mcuSettings->getValue (kMcuPortKey, {});
+}
+
+void AppWindow::appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue)
+{
+    for (const auto metadata : buffer)
+    {
+        MidiMsg message {};
+        message.size = std::min (metadata.numBytes, (int) sizeof (message.data));
+        std::memcpy (message.data, metadata.data, (size_t) message.size);
+        queue.push_back (message);
+    }
+}

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/MidiPorts.h"
+#include "daw/MCUReceiver.h"
+#include "device/LaunchpadDriver.h"
+#include "processor/AppProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace juce
+{
+class StandalonePluginHolder;
+}
+
+// The application's one window and the owner of every long-lived object: the plugin holder (with
+// the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
+// DAW port, the Mackie Control receiver, the DAW frame buffer and the output scheduler, whose
+// 120 Hz timer is the only place LED messages leave for the Launchpad.
+//
+// Everything runs on the message thread except handleIncomingMidiMessage, which runs on the DAW
+// port's input thread and touches only the ring, two atomic counters, the log and the receiver.
+class AppWindow : public juce::DocumentWindow,
+                  public juce::ChangeListener,
+                  public juce::Timer,
+                  public juce::MidiInputCallback
+{
+public:
+    using MidiMsg = glow::AppProcessor::MidiMsg;
+
+    // Talks to the platform's MIDI devices through JUCE, or through the given ports (which must
+    // outlive the window) where there is no MIDI system.
+    explicit AppWindow (MidiPorts* portsToUse = nullptr);
+    ~AppWindow() override;
+
+    glow::AppProcessor* getProcessor() const;
+    juce::AudioDeviceManager& getDeviceManager() const;
+    MidiPorts& getMidiPorts() const noexcept { return *ports; }
+
+    // The Launchpad output's identifier; empty when none is chosen.
+    juce::String getMidiDeviceId() const;
+
+    // Puts the device into programmer mode at once; the blanking fill follows two ticks later.
+    void sendLaunchpadTakeover();
+
+    // Stops the scheduler, closes the DAW port, blanks the Launchpad and returns it to Live mode,
+    // closes the audio device. Runs once; later calls do nothing.
+    void prepareForShutdown();
+
+    void closeButtonPressed() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void showSettings();
+
+    // DAW port.
+    void openMcuPort (const juce::String& name);
+    void closeMcuPort();
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    // Output scheduler: one tick every 8 ms.
+    void timerCallback() override;
+    void timerCallbackAudio();
+    void timerCallbackMCU();
+
+    // What tests and the simulator look at.
+    bool isMcuActive() const noexcept { return mcuActive; }
+    bool isMcuPortOpen() const noexcept { return mcuInput != nullptr; }
+    const juce::String& getCurrentMcuPortName() const noexcept { return currentMcuPortName; }
+    juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
+    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue; }
+    std::vector<MidiMsg>& getAudioQueueForTest() noexcept { return audioQueue; }
+    int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
+
+    static constexpr int timerHz = 120;
+    static constexpr int takeoverTicks = 2;
+    static constexpr int statisticsTicks = 120;
+    static constexpr int trimWindows = 60;
+    static constexpr juce::int64 trimmedLogBytes = 524288;
+    static constexpr int sendBudget = 20;
+    static constexpr int probeCount = 20;
+
+private:
+    class ContentComponent;
+
+    void switchToDaw();
+    void switchToAudio();
+    void keepStatistics();
+    bool sendNow (const MidiMsg& message);
+    int sendFromFront (std::vector<MidiMsg>& queue);
+    float rawParameter (const char* id) const;
+    juce::String readMcuPortName() const;
+    static void appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue);
+
+    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<MidiPorts> ownedPorts;
+    MidiPorts* ports = nullptr;
+    std::vector<MidiMsg> audioQueue;
+    std::vector<MidiMsg> drainBuffer;
+    glow::MCUReceiver mcuReceiver;
+    glow::LaunchpadDriver dawDriver;
+    std::unique_ptr<MidiInputPort> mcuInput;
+    std::unique_ptr<MidiOutputPort> mcuOutput;
+    juce::String currentMcuPortName;
+    std::vector<MidiMsg> mcuQueue;
+    std::unique_ptr<juce::PropertiesFile> mcuSettings;
+    juce::String lastLaunchpadId;
+    std::vector<MidiMsg> pendingTakeoverBody;
+    int takeoverCountdown = 0;
+    int tickCounter = 0;
+    int audioSentCount = 0;
+    int mcuSentCount = 0;
+    std::atomic<int> inboundCount { 0 };
+    int secondsSinceTrim = 0;
+    std::atomic<int> probeRemaining { 0 };
+    bool shutdownDone = false;
+    bool mcuActive = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
+};

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CleanDeviceSelector.h"
+
+CleanDeviceSelector::CleanDeviceSelector (juce::AudioDeviceManager& deviceManager)
+    : AudioDeviceSelectorComponent (deviceManager,
+                                    0,     // minimum input channels
+                                    2,     // maximum input channels
+                                    0,     // minimum output channels
+                                    0,     // maximum output channels
+                                    false, // MIDI inputs
+                                    false, // MIDI output
+                                    true,  // channels as stereo pairs
+                                    false) // advanced options behind a button
+{
+}
+
+CleanDeviceSelector::~CleanDeviceSelector() = default;

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+// JUCE's audio device selector cut down to what the meter needs: an input device with one or two
+// channels (shown as a stereo pair), its sample rate and buffer size; no outputs and no MIDI.
+class CleanDeviceSelector : public juce::AudioDeviceSelectorComponent
+{
+public:
+    explicit CleanDeviceSelector (juce::AudioDeviceManager& deviceManager);
+    ~CleanDeviceSelector() override;
+};

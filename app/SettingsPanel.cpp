@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SettingsPanel.h"
+
+namespace
+{
+const juce::Colour kPaper (0xFFF5F3EE);
+const juce::Colour kMutedInk (0xFF8A8A82);
+const juce::Colour kRule (0xFFD4D2C8);
+constexpr int kTitleHeight = 36;
+constexpr int kMargin = 14;
+} // namespace
+
+SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManager)
+    : selector (deviceManager)
+{
+    setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (selector);
+    setSize (width, height);
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    setLookAndFeel (nullptr);
+}
+
+void SettingsPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (kPaper);
+
+    g.setFont (lookAndFeel.interFont (12.0f, 400).withExtraKerningFactor (0.1f));
+    g.setColour (kMutedInk);
+    g.drawText ("AUDIO SETTINGS", kMargin, 0, getWidth() - 2 * kMargin, kTitleHeight, juce::Justification::centredLeft, true);
+
+    g.setColour (kRule);
+    g.fillRect (0, kTitleHeight, getWidth(), 1);
+}
+
+void SettingsPanel::resized()
+{
+    selector.setBounds (getLocalBounds().withTrimmedTop (kTitleHeight + 1).reduced (kMargin, 0).withTrimmedBottom (kMargin));
+}
