@@ -69,6 +69,18 @@ namespace
         return result;
     }
 
+    // A message cut short has no data bytes to decode, and JUCE's accessors would read past its end,
+    // so the size is checked before the status byte is even looked at.
+    bool isNoteMessage (const juce::MidiMessage& message) noexcept
+    {
+        return message.getRawDataSize() >= 3 && message.isNoteOnOrOff();
+    }
+
+    bool isMeterMessage (const juce::MidiMessage& message) noexcept
+    {
+        return message.getRawDataSize() >= 2 && message.isChannelPressure();
+    }
+
     bool isStrip (int channel) noexcept
     {
         return channel >= 0 && channel < MCUReceiver::kNumStrips;
@@ -78,19 +90,19 @@ namespace
 //==============================================================================
 void MCUReceiver::processIncomingMidi (const juce::MidiMessage& message) noexcept
 {
-    processIncomingMidi (message, juce::Time::getMillisecondCounterHiRes());
+    // The clock is read only for the meter messages that keep it.
+    if (isMeterMessage (message))
+        processMeter (message, juce::Time::getMillisecondCounterHiRes());
+    else if (isNoteMessage (message))
+        processNote (message);
 }
 
 void MCUReceiver::processIncomingMidi (const juce::MidiMessage& message, double nowMs) noexcept
 {
-    // A message cut short has no data bytes to decode, and JUCE's accessors would read past its
-    // end, so the size is checked before the status byte is even looked at.
-    const auto size = message.getRawDataSize();
-
-    if (size >= 3 && message.isNoteOnOrOff())
-        processNote (message);
-    else if (size >= 2 && message.isChannelPressure())
+    if (isMeterMessage (message))
         processMeter (message, nowMs);
+    else if (isNoteMessage (message))
+        processNote (message);
 }
 
 void MCUReceiver::processNote (const juce::MidiMessage& message) noexcept

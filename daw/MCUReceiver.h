@@ -48,8 +48,9 @@ public:
     // MIDI input thread. Note on/off for notes 0..7 (any channel) arm or disarm that strip and
     // drop its level to 0; channel pressure (any channel) carries a strip in bits 6..4 and a code
     // in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it, and the time of every
-    // such message is kept. Everything else is ignored. Reads the high-resolution millisecond
-    // counter; never allocates or locks.
+    // such message is kept (from the high-resolution millisecond counter, read only for meter
+    // messages). Everything else, including a message too short to carry its data bytes, is
+    // ignored. Never allocates or locks.
     void processIncomingMidi (const juce::MidiMessage& message) noexcept;
 
     // As above, with the time of arrival given in milliseconds on the same clock.

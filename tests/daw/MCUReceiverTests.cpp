@@ -189,6 +189,24 @@ TEST (MCUReceiver, DecodesMetersArmsAndIgnoresEverythingElse)
         const auto actual = snapshotOf (receiver);
         EXPECT_TRUE (actual == expected) << c.name << "\n  expected " << describe (expected)
                                          << "\n  actual   " << describe (actual);
+
+        // The production path decodes alike; only the time it stores comes from the clock.
+        MCUReceiver clocked;
+        prime (clocked);
+        const auto clockBefore = juce::Time::getMillisecondCounterHiRes();
+
+        for (const auto& bytes : c.messages)
+            clocked.processIncomingMidi (messageOf (bytes));
+
+        auto clockedActual = snapshotOf (clocked);
+
+        if (expected.lastMessageMs == now)
+        {
+            EXPECT_GE (clockedActual.lastMessageMs, clockBefore) << c.name;
+            clockedActual.lastMessageMs = now;
+        }
+
+        EXPECT_TRUE (clockedActual == expected) << c.name << " (production clock)\n  actual   " << describe (clockedActual);
     }
 }
 
