@@ -23,6 +23,11 @@ namespace
 const char* const kSettingsName = "Glowstack Launchpad Mini MK3";
 const char* const kMcuPortKey = "mcuPortName";
 const juce::Colour kWindowBackground (0xFF0A0A0F);
+
+// The log's transition arrow and explanation dash. JUCE reads a plain char literal as Latin-1,
+// so they are made from their UTF-8 bytes.
+const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
 constexpr int kNoEditorWidth = 440;
 constexpr int kNoEditorHeight = 240;
 
@@ -132,7 +137,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (ports->hasLaunchpadOutput())
     {
         lastLaunchpadId = ports->getLaunchpadIdentifier();
-        logT ("Startup: remembered Launchpad found \xe2\x86\x92 takeover (id: " + lastLaunchpadId + ")");
+        logT ("Startup: remembered Launchpad found " + kArrow + " takeover (id: " + lastLaunchpadId + ")");
         sendLaunchpadTakeover();
 
         if (auto* processor = getProcessor())
@@ -258,7 +263,7 @@ void AppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 
     if (ports->hasLaunchpadOutput())
     {
-        logT ("Device change \xe2\x86\x92 takeover triggered (id: " + id + ")");
+        logT ("Device change " + kArrow + " takeover triggered (id: " + id + ")");
         sendLaunchpadTakeover();
 
         if (auto* processor = getProcessor())
@@ -298,7 +303,7 @@ void AppWindow::openMcuPort (const juce::String& name)
     {
         if (output.identifier == launchpadId && output.name == name)
         {
-            logT ("BLOCKED: refusing to open \"" + name + "\" as MCU port \xe2\x80\x94 it is already the Launchpad output device.");
+            logT ("BLOCKED: refusing to open \"" + name + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
             return;
         }
     }
@@ -343,7 +348,7 @@ void AppWindow::openMcuPort (const juce::String& name)
 
     dawDriver.invalidateSentState();
     dawDriver.clearAll();
-    logT ("NOTE: Launchpad MIDI input not yet opened \xe2\x80\x94 bank switching requires opening the Launchpad as both input and output.");
+    logT ("NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.");
 }
 
 void AppWindow::closeMcuPort()
@@ -459,7 +464,7 @@ void AppWindow::keepStatistics()
 
 void AppWindow::switchToDaw()
 {
-    logT ("MODE SWITCH \xe2\x86\x92 DAW");
+    logT ("MODE SWITCH " + kArrow + " DAW");
     mcuActive = true;
 
     if (auto* processor = getProcessor())
@@ -476,7 +481,7 @@ void AppWindow::switchToDaw()
 
 void AppWindow::switchToAudio()
 {
-    logT ("MODE SWITCH \xe2\x86\x92 Audio");
+    logT ("MODE SWITCH " + kArrow + " Audio");
     mcuActive = false;
     dawDriver.clearAll();
 
@@ -522,7 +527,7 @@ void AppWindow::timerCallbackAudio()
 
     if (sent < 0)
     {
-        logT ("ERROR: MIDI send failed in audio mode \xe2\x80\x94 device may have disconnected (queue depth: " + juce::String ((int) audioQueue.size()) + ")");
+        logT ("ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) audioQueue.size()) + ")");
         audioQueue.clear();
         return;
     }
@@ -555,7 +560,7 @@ void AppWindow::timerCallbackMCU()
 
     if (sent < 0)
     {
-        logT ("ERROR: MIDI send failed in MCU mode \xe2\x80\x94 device may have disconnected (queue depth: " + juce::String ((int) mcuQueue.size()) + ")");
+        logT ("ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) mcuQueue.size()) + ")");
         mcuQueue.clear();
         return;
     }

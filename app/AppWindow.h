@@ -73,6 +73,7 @@ public:
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue; }
     std::vector<MidiMsg>& getAudioQueueForTest() noexcept { return audioQueue; }
     int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
+    const glow::MCUReceiver& getMcuReceiver() const noexcept { return mcuReceiver; }
 
     static constexpr int timerHz = 120;
     static constexpr int takeoverTicks = 2;

@@ -225,7 +225,8 @@ std::unique_ptr<MidiInputPort> VirtualMidiPorts::openInput (const juce::String& 
 
 std::unique_ptr<MidiOutputPort> VirtualMidiPorts::openOutput (const juce::String& identifier)
 {
-    if (identifier != dawOutputId && identifier != otherOutputId)
+    // Any output can be held open a second time, the Launchpad's too; nothing is sent to it.
+    if (identifier != launchpadId && identifier != dawOutputId && identifier != otherOutputId)
         return nullptr;
 
     auto port = std::make_unique<OutputPort> (*this, identifier);

@@ -103,6 +103,7 @@ TEST (VirtualMidiPorts, OpeningByIdentifier)
 
     EXPECT_EQ (ports.openInput (VirtualMidiPorts::launchpadId, recorder), nullptr);
     EXPECT_EQ (ports.openOutput (VirtualMidiPorts::dawInputId), nullptr);
+    EXPECT_NE (ports.openOutput (VirtualMidiPorts::launchpadId), nullptr);
 
     auto output = ports.openOutput (VirtualMidiPorts::dawOutputId);
     EXPECT_NE (output, nullptr);

@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window and its scheduler on emulated devices. The timer is stopped; every tick is a
+// direct call, so the tests see exactly what each tick does.
+#include "app/AppWindow.h"
+#include "app/MidiRing.h"
+#include "app/VirtualMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace juce
+{
+// Shows log lines readably in failure messages.
+inline void PrintTo (const StringArray& lines, std::ostream* out)
+{
+    *out << "[" << lines.joinIntoString ("] [").toStdString() << "]";
+}
+} // namespace juce
+
+namespace
+{
+const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+constexpr double kSampleRate = 44100.0;
+constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
+
+// Keeps every log entry without its time-of-day prefix. Entries may come from the DAW port's
+// input thread.
+class LogCapture : public juce::Logger
+{
+public:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        lines.add (message.substring (14));
+    }
+
+    juce::StringArray take()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto taken = lines;
+        lines.clear();
+        return taken;
+    }
+
+private:
+    std::mutex lock;
+    juce::StringArray lines;
+};
+
+juce::StringArray linesOf (std::initializer_list<juce::String> items)
+{
+    juce::StringArray result;
+    for (const auto& item : items)
+        result.add (item);
+    return result;
+}
+
+std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
+{
+    return { message.getRawData(), message.getRawData() + message.getRawDataSize() };
+}
+
+class AppWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::File ("~/.Glowstack Launchpad Mini MK3").deleteRecursively();
+        juce::Logger::setCurrentLogger (&log);
+        midiRingClear();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    void start (bool withLaunchpad)
+    {
+        if (withLaunchpad)
+            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+        window = std::make_unique<AppWindow> (&ports);
+        window->stopTimer();
+        processor().prepareToPlay (kSampleRate, kDueBlock);
+    }
+
+    // Starts with the Launchpad and lets the takeover finish.
+    void startTakenOver()
+    {
+        start (true);
+        tick (2);
+        log.take();
+    }
+
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            window->timerCallback();
+    }
+
+    glow::AppProcessor& processor() { return *window->getProcessor(); }
+    LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
+
+    void setParameter (const char* id, float plainValue)
+    {
+        auto* parameter = processor().getAPVTS().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    // One audio block with a due frame, as the audio thread would run it.
+    void produceFrame (float level)
+    {
+        juce::AudioBuffer<float> buffer (2, kDueBlock);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, kDueBlock);
+        juce::MidiBuffer midi;
+        processor().processBlock (buffer, midi);
+    }
+
+    void fromDaw (std::initializer_list<int> bytes)
+    {
+        std::vector<std::uint8_t> raw;
+        for (auto b : bytes)
+            raw.push_back ((std::uint8_t) b);
+        ports.sendFromDaw (juce::MidiMessage (raw.data(), (int) raw.size()));
+    }
+
+    static AppWindow::MidiMsg onePadMessage()
+    {
+        AppWindow::MidiMsg message {};
+        const std::uint8_t bytes[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 };
+        std::copy (std::begin (bytes), std::end (bytes), message.data);
+        message.size = (int) sizeof (bytes);
+        return message;
+    }
+
+    VirtualMidiPorts ports;
+    LogCapture log;
+    std::unique_ptr<AppWindow> window;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (AppWindowTest, StartWithoutLaunchpadTakesNothingOver)
+{
+    start (false);
+    EXPECT_EQ (window->getMidiDeviceId(), juce::String());
+    EXPECT_TRUE (log.take().isEmpty());
+
+    produceFrame (1.0f);
+    tick (3);
+    EXPECT_EQ (launchpad().getMessageCount(), 0);
+    EXPECT_EQ (window->getContentComponent()->getWidth(), window->getContentComponent()->getChildComponent (0)->getWidth());
+}
+
+TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
+{
+    start (true);
+    EXPECT_EQ (launchpad().getMessages(), std::vector<std::vector<std::uint8_t>> { bytesOf (glow::progModeMessage (1)) });
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+
+    produceFrame (1.0f);
+
+    tick(); // counts down only
+    EXPECT_EQ (launchpad().getMessageCount(), 1);
+
+    tick(); // the deferred blanking fill
+    ASSERT_EQ (launchpad().getMessageCount(), 2);
+    EXPECT_EQ (launchpad().getMessages()[1], bytesOf (glow::surfaceFillMessage ({ 0, 0, 0 })));
+    EXPECT_EQ (log.take(), linesOf ({ "Launchpad takeover: body sent (1 msgs)" }));
+
+    tick(); // the first normal tick drains the processor
+    ASSERT_EQ (launchpad().getMessageCount(), 3);
+    EXPECT_EQ (launchpad().getMessages()[2].size(), 328u);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::toRGB (0x7F));
+    EXPECT_EQ (launchpad().getPad (2, 4), glow::Color::toRGB (0x3F));
+    EXPECT_EQ (launchpad().getPad (1, 4), glow::Color::Rgb {});
+    EXPECT_TRUE (launchpad().getErrors().isEmpty());
+}
+
+TEST_F (AppWindowTest, FailedFirstTakeoverMessageSetsNoCountdown)
+{
+    launchpad().failSendsAfter (0);
+    start (true);
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "WARNING: reset send failed during takeover" }));
+    EXPECT_EQ (window->getTakeoverCountdown(), 0);
+
+    launchpad().failSendsAfter (-1);
+    produceFrame (1.0f);
+    tick(); // a normal tick at once
+    EXPECT_EQ (launchpad().getMessageCount(), 1);
+    EXPECT_EQ (launchpad().getMessages()[0].size(), 328u);
+}
+
+TEST_F (AppWindowTest, FailedDeferredBodyIsReportedAndDropped)
+{
+    start (true);
+    launchpad().failSendsAfter (0);
+    tick (2);
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
+}
+
+TEST_F (AppWindowTest, BacklogIsSentTwentyPerTickInOrder)
+{
+    startTakenOver();
+    const auto before = launchpad().getMessageCount();
+
+    for (int i = 0; i < 45; ++i)
+        window->getAudioQueueForTest().push_back (onePadMessage());
+
+    const int expected[] = { 20, 40, 45, 45 };
+    for (auto total : expected)
+    {
+        tick();
+        EXPECT_EQ (launchpad().getMessageCount() - before, total);
+    }
+}
+
+TEST_F (AppWindowTest, AudioSendFailureDropsTheQueueWithItsDepth)
+{
+    startTakenOver();
+    for (int i = 0; i < 3; ++i)
+        window->getAudioQueueForTest().push_back (onePadMessage());
+
+    launchpad().failSendsAfter (0);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: 3)" }));
+    EXPECT_TRUE (window->getAudioQueue().empty());
+}
+
+TEST_F (AppWindowTest, ModeSwitchesBetweenAudioAndDaw)
+{
+    startTakenOver();
+    produceFrame (1.0f);
+    tick();
+    ASSERT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
+
+    setParameter ("mode", 1.0f);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW" }));
+    EXPECT_TRUE (window->isMcuActive());
+    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (processor().isDawGridValid());
+    EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::Rgb {}); // the blank DAW meter repainted every pad
+
+    setParameter ("mode", 0.0f);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "MCU port closed: (none)" }));
+    EXPECT_FALSE (window->isMcuActive());
+    EXPECT_FALSE (processor().isMcuMode());
+    EXPECT_FALSE (processor().isDawGridValid());
+
+    produceFrame (1.0f); // the forced refresh repaints the audio meter in full
+    tick();
+    EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
+    EXPECT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
+}
+
+TEST_F (AppWindowTest, DawModeWithASavedPortOpensItAndRetries)
+{
+    startTakenOver();
+    window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    ports.setInputsCanOpen (false);
+
+    setParameter ("mode", 1.0f);
+    tick();
+    EXPECT_FALSE (window->isMcuPortOpen());
+    log.take();
+
+    ports.setInputsCanOpen (true);
+    tick(); // the retry opens it
+    EXPECT_TRUE (window->isMcuPortOpen());
+    EXPECT_EQ (log.take()[1], juce::String ("MCU input opened: Glowstack Virtual DAW"));
+}
+
+//==============================================================================
+TEST_F (AppWindowTest, OpeningTheDawPort)
+{
+    start (false);
+    const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.";
+
+    window->openMcuPort ({});
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
+
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW", note }));
+    EXPECT_TRUE (window->isMcuPortOpen());
+    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+
+    window->openMcuPort (VirtualMidiPorts::launchpadName); // exists only as an output
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: Glowstack Virtual DAW", "MCU output opened: Launchpad Mini MK3 (virtual)" }));
+    EXPECT_FALSE (window->isMcuPortOpen());
+    EXPECT_FALSE (processor().isMcuMode());
+
+    window->closeMcuPort();
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::launchpadId));
+
+    window->openMcuPort ("No such port");
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
+}
+
+TEST_F (AppWindowTest, TheLaunchpadsOwnPortIsRefused)
+{
+    ports.chooseLaunchpad (VirtualMidiPorts::dawOutputId);
+    start (false);
+    log.take();
+
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + kDash + " it is already the Launchpad output device." }));
+    EXPECT_FALSE (window->isMcuPortOpen());
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+}
+
+TEST_F (AppWindowTest, InboundMessagesAreRecordedProbedAndRouted)
+{
+    start (false);
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    log.take();
+
+    fromDaw ({ 0xD0, 0x3C });                                                             // strip 3, level 12: routed
+    fromDaw ({ 0xD3, 0x4A });                                                             // channel pressure on channel 4, strip 4: routed
+    fromDaw ({ 0x90, 0x05, 0x7F });                                                       // arm strip 5: routed
+    fromDaw ({ 0x90, 0x08, 0x7F });                                                       // note 8: not routed
+    fromDaw ({ 0xB0, 0x10, 0x41 });                                                       // controller: not routed
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 }); // 12-byte SysEx
+    ports.waitUntilDelivered();
+
+    const auto& receiver = window->getMcuReceiver();
+    EXPECT_EQ (receiver.levels[3].load(), 12);
+    EXPECT_EQ (receiver.levels[4].load(), 10);
+    EXPECT_TRUE (receiver.armed[5].load());
+    EXPECT_FALSE (receiver.armed[0].load());
+
+    const auto lines = log.take();
+    ASSERT_EQ (lines.size(), 6);
+    EXPECT_EQ (lines[0], juce::String ("PROBE[1/20] d0 3c"));
+    EXPECT_EQ (lines[2], juce::String ("PROBE[3/20] 90 05 7f"));
+    EXPECT_EQ (lines[5], juce::String ("PROBE[6/20] f0 00 00 66 14 00 01 02 03 04 05 f7"));
+
+    EXPECT_TRUE (midiRingDump (256).endsWith ("  f0 00 00\n"));
+    EXPECT_TRUE (midiRingDump (256).startsWith ("MIDI ring (last 6 of 6 inbound):"));
+
+    for (int i = 0; i < 15; ++i)
+        fromDaw ({ 0xD1, 0x11 });
+    ports.waitUntilDelivered();
+
+    const auto probes = log.take();
+    ASSERT_EQ (probes.size(), 14); // the 21st message after the opening is not probed
+    EXPECT_EQ (probes[13], juce::String ("PROBE[20/20] d1 11"));
+}
+
+//==============================================================================
+TEST_F (AppWindowTest, RateLineOnlyWhenSomethingMoved)
+{
+    startTakenOver();
+    tick (AppWindow::statisticsTicks);
+    EXPECT_TRUE (log.take().isEmpty());
+
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    fromDaw ({ 0xD0, 0x3C });
+    fromDaw ({ 0xD0, 0x3B });
+    fromDaw ({ 0xD0, 0x3A });
+    ports.waitUntilDelivered();
+    window->closeMcuPort();
+    log.take();
+
+    for (int i = 0; i < 5; ++i)
+        window->getAudioQueueForTest().push_back (onePadMessage());
+
+    tick (AppWindow::statisticsTicks);
+    EXPECT_EQ (log.take(), linesOf ({ "RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0" }));
+}
+
+TEST_F (AppWindowTest, LogIsTrimmedEverySixtyStatisticsWindows)
+{
+    start (false);
+
+    auto logFile = juce::File ("~/.config/Glowstack Launchpad Mini MK3/Glowstack Launchpad Mini MK3.log");
+    logFile.getParentDirectory().createDirectory();
+    juce::String big;
+    for (int i = 0; i < 20000; ++i)
+        big << "12:00:00.000  line " << i << " of a long log\r\n";
+    logFile.replaceWithText (big);
+    ASSERT_GT (logFile.getSize(), AppWindow::trimmedLogBytes);
+
+    tick (AppWindow::statisticsTicks * AppWindow::trimWindows - 1);
+    EXPECT_GT (logFile.getSize(), AppWindow::trimmedLogBytes);
+    tick();
+    EXPECT_LE (logFile.getSize(), AppWindow::trimmedLogBytes);
+    EXPECT_TRUE (logFile.loadFileAsString().endsWith ("line 19999 of a long log\r\n"));
+}
+
+//==============================================================================
+TEST_F (AppWindowTest, DeviceChanges)
+{
+    startTakenOver();
+    const auto before = launchpad().getMessageCount();
+
+    window->changeListenerCallback (&ports.getChangeBroadcaster()); // an audio change: same device
+    EXPECT_TRUE (log.take().isEmpty());
+
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId); // A -> B: B is taken over, A gets no reset
+    EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out" }));
+    EXPECT_EQ (launchpad().getMessageCount(), before);
+
+    ports.chooseLaunchpad ({});
+    EXPECT_EQ (log.take(), linesOf ({ "MIDI output changed: disconnected" }));
+
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (1)));
+}
+
+TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
+{
+    startTakenOver();
+    window->prepareForShutdown();
+    window->prepareForShutdown();
+    window.reset();
+
+    const auto messages = launchpad().getMessages();
+    ASSERT_GE (messages.size(), 2u);
+    EXPECT_EQ (messages[messages.size() - 2], bytesOf (glow::surfaceFillMessage ({ 0, 0, 0 })));
+    EXPECT_EQ (messages.back(), bytesOf (glow::progModeMessage (0)));
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "Shutdown: Launchpad blanked and returned to Live mode" }));
+}
+
+TEST_F (AppWindowTest, FailedShutdownResetStillFinishes)
+{
+    startTakenOver();
+    launchpad().failSendsAfter (0);
+    window.reset();
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+}
