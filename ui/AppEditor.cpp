@@ -267,7 +267,8 @@ void AppEditor::refreshLaunchpadList()
     const auto devices = outputsOf (ports);
     auto names = namesOf (devices);
 
-    if (names == lastLaunchpadNames)
+    // A box that was never built is built even for an empty list, so that it offers "(None)".
+    if (names == lastLaunchpadNames && launchpadBox.getNumItems() > 0)
         return;
 
     lastLaunchpadNames = std::move (names);
@@ -281,7 +282,7 @@ void AppEditor::refreshMcuPortList()
     const auto devices = inputsOf (processor.getMidiPorts());
     auto names = namesOf (devices);
 
-    if (names == lastMcuPortNames)
+    if (names == lastMcuPortNames && mcuPortBox.getNumItems() > 0)
         return;
 
     lastMcuPortNames = std::move (names);
@@ -710,9 +711,8 @@ void AppEditor::mouseUp (const juce::MouseEvent& e)
     }
 }
 
-void AppEditor::openHelpDialog()
+void AppEditor::setUpHelpDialog (juce::DialogWindow::LaunchOptions& options)
 {
-    juce::DialogWindow::LaunchOptions options;
     options.content.setOwned (std::make_unique<HelpPanel> (lookAndFeel).release());
     options.dialogTitle = "Setup Guide";
     options.dialogBackgroundColour = theme::c (theme::paper);
@@ -720,6 +720,12 @@ void AppEditor::openHelpDialog()
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.componentToCentreAround = nullptr;
+}
+
+void AppEditor::openHelpDialog()
+{
+    juce::DialogWindow::LaunchOptions options;
+    setUpHelpDialog (options);
     options.launchAsync();
 }
 } // namespace glow

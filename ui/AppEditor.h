@@ -76,6 +76,15 @@ public:
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
     juce::Rectangle<float> getArrowHitRect (int edge) const noexcept { return arrowHitRects[(size_t) edge]; }
 
+    /** Describes the "Setup Guide" dialog: a new HelpPanel made with this editor's look-and-feel,
+        owned by the dialog, closed by Escape or its native close button, not resizable. */
+    void setUpHelpDialog (juce::DialogWindow::LaunchOptions& options);
+
+protected:
+    /** Opens the Setup Guide as a modal dialog that deletes itself when closed; returns at once.
+        Tests replace it so that no window opens. */
+    virtual void openHelpDialog();
+
 private:
     friend struct AppEditorTestAccess;
 
@@ -91,7 +100,6 @@ private:
     void drawWarnings (juce::Graphics&, juce::Rectangle<int> area);
     void drawArrowClusters (juce::Graphics&, juce::Rectangle<float> outer, juce::Rectangle<float> grid, int orientation);
     void drawMeterPreview (juce::Graphics&, juce::Rectangle<int> area);
-    void openHelpDialog();
 
     AppProcessor& processor;
     LookAndFeel_Tarnwell lookAndFeel;
