@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/AppProcessor.h"
 
+#include "ui/AppEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -291,7 +293,7 @@ bool AppProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* AppProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new AppEditor (*this);
 }
 
 bool AppProcessor::hasEditor() const { return true; }

@@ -1,0 +1,734 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/AppEditor.h"
+
+#include "app/VirtualMidiPorts.h"
+#include "processor/AppProcessor.h"
+#include "ui/HelpPanel.h"
+#include "ui/PaintTestHelpers.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace glow
+{
+/** Reaches the editor's child components. */
+struct AppEditorTestAccess
+{
+    static juce::ComboBox& launchpadBox (AppEditor& e) { return e.launchpadBox; }
+    static juce::ComboBox& mcuPortBox (AppEditor& e) { return e.mcuPortBox; }
+    static juce::ComboBox& styleBox (AppEditor& e) { return e.styleBox; }
+    static ModeTab& audioTab (AppEditor& e) { return e.audioTab; }
+    static ModeTab& mcuTab (AppEditor& e) { return e.mcuTab; }
+
+    static juce::Component* byName (AppEditor& e, const juce::String& name)
+    {
+        const std::pair<const char*, juce::Component*> all[] = {
+            { "audioTab", &e.audioTab },
+            { "mcuTab", &e.mcuTab },
+            { "launchpadLabel", &e.launchpadLabel },
+            { "launchpadBox", &e.launchpadBox },
+            { "mcuPortLabel", &e.mcuPortLabel },
+            { "mcuPortBox", &e.mcuPortBox },
+            { "styleLabel", &e.styleLabel },
+            { "styleBox", &e.styleBox },
+            { "boostLabel", &e.boostLabel },
+            { "boostKnob", &e.boostKnob },
+            { "monoButton", &e.monoButton },
+            { "settingsButton", &e.settingsButton },
+        };
+
+        for (const auto& [n, c] : all)
+            if (name == n)
+                return c;
+        return nullptr;
+    }
+};
+} // namespace glow
+
+using namespace glow;
+using Access = glow::AppEditorTestAccess;
+using glow::test::pixelIs;
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 800;
+
+/** The virtual devices, with extra devices that a test can plug in and out and a count of the
+    Launchpad choices. */
+class TestPorts : public VirtualMidiPorts
+{
+public:
+    juce::Array<MidiPortInfo> getAvailableOutputs() const override
+    {
+        auto outputs = VirtualMidiPorts::getAvailableOutputs();
+        outputs.addArray (extraOutputs);
+        return outputs;
+    }
+
+    juce::Array<MidiPortInfo> getAvailableInputs() const override
+    {
+        auto inputs = VirtualMidiPorts::getAvailableInputs();
+        inputs.addArray (extraInputs);
+        return inputs;
+    }
+
+    void chooseLaunchpad (const juce::String& identifier) override
+    {
+        ++choices;
+        VirtualMidiPorts::chooseLaunchpad (identifier);
+    }
+
+    juce::Array<MidiPortInfo> extraOutputs;
+    juce::Array<MidiPortInfo> extraInputs;
+    int choices = 0;
+};
+
+/** An editor that counts the Setup Guide openings instead of opening a window. */
+class TestEditor : public AppEditor
+{
+public:
+    using AppEditor::AppEditor;
+    void openHelpDialog() override { ++helpOpenings; }
+    int helpOpenings = 0;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        processor.setMidiPorts (&ports);
+        processor.setMcuSettings (&settings);
+        processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
+        processor.prepareToPlay (kSampleRate, kBlock);
+    }
+
+    ~Fixture() { settingsFile.deleteFile(); }
+
+    /** Sets a parameter through its state tree, as the editor's own controls do, so that the
+        tree and the parameter agree without a message loop to sync them. */
+    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
+
+    int raw (const char* id) { return (int) processor.getAPVTS().getRawParameterValue (id)->load(); }
+
+    /** Blocks of a loud sine on the left and a quieter one on the right. */
+    void playLoudSignal (int blocks = 30)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, kBlock);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int s = 0; s < kBlock; ++s)
+            {
+                const auto wave = std::sin ((float) (b * kBlock + s) * 0.05f);
+                buffer.setSample (0, s, 0.9f * wave);
+                buffer.setSample (1, s, 0.2f * wave);
+            }
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    TestEditor& makeEditor()
+    {
+        editor = std::make_unique<TestEditor> (processor);
+        editor->timerCallback();
+        return *editor;
+    }
+
+    juce::Image paint() { return test::paintToImage (*editor); }
+
+    static juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "GlowstackEditorTest";
+        return options;
+    }
+
+    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
+    juce::PropertiesFile settings { settingsFile, settingsOptions() };
+    TestPorts ports;
+    AppProcessor processor;
+    std::unique_ptr<TestEditor> editor;
+};
+
+juce::StringArray itemsOf (juce::ComboBox& box)
+{
+    juce::StringArray items;
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        EXPECT_EQ (box.getItemId (i), i + 1);
+        items.add (box.getItemText (i));
+    }
+    return items;
+}
+
+/** Centre of pad (row, col) of the preview at 640 x 445: cells of 37 from (268, 93). */
+juce::Point<int> padCentre (int row, int col) { return { 268 + col * 37 + 18, 93 + row * 37 + 18 }; }
+
+void expectPreviewShows (const juce::Image& image, const Grid8x8& pads)
+{
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+        {
+            const auto at = padCentre (r, c);
+            EXPECT_TRUE (pixelIs (image, at.x, at.y, Color::toScreenColour (pads[(size_t) r][(size_t) c]).getARGB()))
+                << "pad " << r << ", " << c;
+        }
+}
+} // namespace
+
+//==============================================================================
+TEST (AppEditor, CreatedByTheProcessorAt640By445)
+{
+    AppProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+
+    ASSERT_NE (dynamic_cast<AppEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 640, 445));
+    processor.editorBeingDeleted (editor.get());
+}
+
+TEST (AppEditor, LayoutAt640By445InBothModes)
+{
+    struct Row
+    {
+        const char* component;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Row shared[] = {
+        { "audioTab", { 192, 0, 224, 36 } },
+        { "mcuTab", { 416, 0, 224, 36 } },
+        { "launchpadLabel", { 14, 51, 164, 14 } },
+        { "launchpadBox", { 14, 69, 164, 28 } },
+    };
+    const Row audio[] = {
+        { "styleLabel", { 14, 111, 164, 14 } },
+        { "styleBox", { 14, 129, 164, 28 } },
+        { "boostLabel", { 14, 190, 164, 14 } },
+        { "boostKnob", { 44, 208, 104, 122 } },
+        { "monoButton", { 46, 330, 100, 40 } },
+        { "settingsButton", { 14, 403, 164, 28 } },
+    };
+    const Row daw[] = {
+        { "mcuPortLabel", { 14, 105, 164, 14 } },
+        { "mcuPortBox", { 14, 123, 164, 28 } },
+    };
+
+    Fixture f;
+    auto& editor = f.makeEditor();
+
+    const auto check = [&editor] (const Row& row, bool visible)
+    {
+        auto* component = Access::byName (editor, row.component);
+        ASSERT_NE (component, nullptr) << row.component;
+        EXPECT_EQ (component->isVisible(), visible) << row.component;
+        if (visible)
+        {
+            EXPECT_EQ (component->getBounds(), row.bounds) << row.component;
+        }
+    };
+
+    for (const auto& row : shared)
+        check (row, true);
+    for (const auto& row : audio)
+        check (row, true);
+    for (const auto& row : daw)
+        check (row, false);
+    EXPECT_TRUE (editor.getWarningsArea().isEmpty());
+
+    // The MCU tab only changes the parameter; the next tick shows the DAW controls.
+    Access::mcuTab (editor).mouseDown (test::pressAt (Access::mcuTab (editor), { 10.0f, 10.0f }));
+    EXPECT_EQ (f.raw ("mode"), 1);
+    EXPECT_TRUE (Access::audioTab (editor).isActive());
+    editor.timerCallback();
+    EXPECT_TRUE (Access::mcuTab (editor).isActive());
+    EXPECT_FALSE (Access::audioTab (editor).isActive());
+
+    for (const auto& row : shared)
+        check (row, true);
+    for (const auto& row : audio)
+        check (row, false);
+    for (const auto& row : daw)
+        check (row, true);
+    EXPECT_EQ (editor.getWarningsArea(), juce::Rectangle<int> (14, 159, 164, 272));
+
+    Access::audioTab (editor).mouseDown (test::pressAt (Access::audioTab (editor), { 10.0f, 10.0f }));
+    EXPECT_EQ (f.raw ("mode"), 0);
+    editor.timerCallback();
+    for (const auto& row : audio)
+        check (row, true);
+}
+
+TEST (AppEditor, SectionLabelsAreUpperCaseAndTheCurrentModesAreGreen)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+
+    const auto label = [&editor] (const char* name)
+    { return dynamic_cast<juce::Label*> (Access::byName (editor, name)); };
+
+    EXPECT_EQ (label ("launchpadLabel")->getText(), "LAUNCHPAD");
+    EXPECT_EQ (label ("mcuPortLabel")->getText(), "VIRTUAL MIDI PORT");
+    EXPECT_EQ (label ("styleLabel")->getText(), "STYLE");
+    EXPECT_EQ (label ("boostLabel")->getText(), "BOOST");
+
+    for (const auto* name : { "launchpadLabel", "styleLabel", "boostLabel" })
+    {
+        EXPECT_EQ (label (name)->findColour (juce::Label::textColourId), theme::c (theme::accent)) << name;
+        EXPECT_FLOAT_EQ (label (name)->getFont().getHeight(), 12.0f) << name;
+    }
+    EXPECT_EQ (label ("mcuPortLabel")->findColour (juce::Label::textColourId), theme::c (theme::mutedInk));
+
+    EXPECT_EQ (itemsOf (Access::styleBox (editor)), (juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" }));
+}
+
+TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto* knob = Access::byName (editor, "boostKnob");
+
+    knob->setBounds (0, 0, 1, 1);
+    editor.timerCallback();
+    EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (0, 0, 1, 1)); // nothing changed: no layout
+
+    f.set ("meterStyle", 3.0f);
+    editor.timerCallback();
+    EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (44, 208, 104, 122));
+    EXPECT_TRUE (knob->isVisible());
+    EXPECT_EQ (Access::styleBox (editor).getSelectedId(), 4);
+}
+
+//==============================================================================
+TEST (AppEditor, PickerHitRectanglesOfTheWorkedExample)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    f.paint();
+
+    const juce::Rectangle<float> expected[] = {
+        { 277.0f, 59.5f, 130.0f, 27.0f },
+        { 580.5f, 102.0f, 27.0f, 130.0f },
+        { 425.0f, 395.5f, 130.0f, 27.0f },
+        { 224.5f, 250.0f, 27.0f, 130.0f },
+    };
+    const juce::Point<float> centres[] = { { 342.0f, 73.0f }, { 594.0f, 167.0f }, { 490.0f, 409.0f }, { 238.0f, 315.0f } };
+
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        EXPECT_EQ (editor.getArrowHitRect (edge), expected[edge]) << "edge " << edge;
+        EXPECT_EQ (editor.getArrowHitRect (edge).getCentre(), centres[edge]) << "edge " << edge;
+    }
+}
+
+TEST (AppEditor, ClickingAClusterSetsItsOrientation)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    f.paint();
+
+    // Each cluster's centre, then points just inside its hit rectangle's ends and sides: beyond
+    // the arrows themselves, still counting.
+    struct Click
+    {
+        juce::Point<float> at;
+        int orientation;
+    };
+    const Click clicks[] = {
+        { { 342.0f, 73.0f }, 0 },
+        { { 594.0f, 167.0f }, 3 },
+        { { 490.0f, 409.0f }, 1 },
+        { { 238.0f, 315.0f }, 2 },
+        { { 277.5f, 60.0f }, 0 },
+        { { 406.5f, 86.0f }, 0 },
+        { { 581.0f, 102.5f }, 3 },
+        { { 607.0f, 231.5f }, 3 },
+        { { 425.5f, 422.0f }, 1 },
+        { { 554.5f, 396.0f }, 1 },
+        { { 225.0f, 379.5f }, 2 },
+        { { 251.0f, 250.5f }, 2 },
+    };
+
+    for (const auto& click : clicks)
+    {
+        f.set ("orientation", click.orientation == 0 ? 1.0f : 0.0f);
+        editor.mouseUp (test::pressAt (editor, click.at));
+        EXPECT_EQ (f.raw ("orientation"), click.orientation) << click.at.toString();
+    }
+
+    // Just outside a cluster, and on the preview: nothing changes.
+    f.set ("orientation", 2.0f);
+    for (const juce::Point<float> at : { juce::Point<float> { 276.5f, 73.0f }, { 342.0f, 87.0f }, { 400.0f, 240.0f } })
+    {
+        editor.mouseUp (test::pressAt (editor, at));
+        EXPECT_EQ (f.raw ("orientation"), 2) << at.toString();
+    }
+}
+
+TEST (AppEditor, ArrowPathsPointTheirWay)
+{
+    for (int direction = 0; direction < 4; ++direction)
+    {
+        const auto bounds = makeArrowPath (100.0f, 50.0f, 9.0f, 9.0f, direction, 1.05f).getBounds();
+        EXPECT_NEAR (bounds.getCentreX(), 100.0f, 1.0f);
+        EXPECT_NEAR (bounds.getCentreY(), 50.0f, 1.0f);
+        EXPECT_LE (bounds.getWidth(), 9.0f);
+        EXPECT_GT (bounds.getWidth(), 7.0f);
+    }
+
+    // The tip is the pointed end: the path is narrower there than at its base.
+    const auto up = makeArrowPath (0.0f, 0.0f, 9.0f, 9.0f, 0, 1.05f);
+    EXPECT_TRUE (up.contains (0.0f, -3.0f));
+    EXPECT_FALSE (up.contains (-3.0f, -3.0f));
+    EXPECT_TRUE (up.contains (-3.0f, 3.5f));
+
+    EXPECT_TRUE (makeArrowPath (0.0f, 0.0f, 9.0f, 9.0f, 4, 1.05f).isEmpty());
+    EXPECT_TRUE (makeArrowPath (0.0f, 0.0f, 9.0f, 9.0f, -1, 1.05f).isEmpty());
+
+    EXPECT_EQ (unitVec ({ 1.0f, 1.0f }, { 4.0f, 5.0f }), juce::Point<float> (0.6f, 0.8f));
+    EXPECT_EQ (unitVec ({ 1.0f, 1.0f }, { 1.0f, 1.0f }), juce::Point<float>());
+}
+
+TEST (AppEditor, SetupGuideIsAModalDialogOwningANewHelpPanel)
+{
+    Fixture f;
+    juce::DialogWindow::LaunchOptions options;
+    f.makeEditor().setUpHelpDialog (options);
+
+    EXPECT_EQ (options.dialogTitle, "Setup Guide");
+    EXPECT_EQ (options.dialogBackgroundColour, theme::c (theme::paper));
+    EXPECT_TRUE (options.escapeKeyTriggersCloseButton);
+    EXPECT_TRUE (options.useNativeTitleBar);
+    EXPECT_FALSE (options.resizable);
+    EXPECT_EQ (options.componentToCentreAround, nullptr);
+    ASSERT_NE (dynamic_cast<HelpPanel*> (options.content.get()), nullptr);
+    EXPECT_TRUE (options.content.willDeleteObject());
+    EXPECT_EQ (options.content->getBounds(), juce::Rectangle<int> (0, 0, 420, 496));
+}
+
+TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    f.paint();
+    EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
+
+    f.set ("mode", 1.0f);
+    editor.timerCallback();
+    f.paint();
+    const auto link = editor.getMoreHelpRect();
+    ASSERT_FALSE (link.isEmpty());
+    EXPECT_TRUE (editor.getWarningsArea().toFloat().contains (link));
+    EXPECT_NEAR (link.getCentreX(), editor.getWarningsArea().toFloat().getCentreX(), 1.0f);
+
+    editor.mouseUp (test::pressAt (editor, link.getTopLeft().translated (1.0f, 1.0f)));
+    EXPECT_EQ (editor.helpOpenings, 1);
+    editor.mouseUp (test::pressAt (editor, link.getBottomRight().translated (1.0f, 1.0f)));
+    EXPECT_EQ (editor.helpOpenings, 1);
+
+    f.set ("mode", 0.0f);
+    editor.timerCallback();
+    f.paint();
+    EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
+}
+
+//==============================================================================
+TEST (AppEditor, PaintsTheRulesOfEachMode)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+
+    auto image = f.paint();
+    EXPECT_TRUE (pixelIs (image, 192, 37, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 192, 444, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 193, 200, theme::paper));
+    EXPECT_TRUE (pixelIs (image, 192, 18, theme::rule));  // left edge of the active Audio tab
+    EXPECT_TRUE (pixelIs (image, 416, 18, theme::rule));  // between the tabs
+    EXPECT_TRUE (pixelIs (image, 100, 36, theme::rule));  // under the brand
+    EXPECT_TRUE (pixelIs (image, 300, 36, theme::paper)); // the active tab opens into the panel
+    EXPECT_TRUE (pixelIs (image, 500, 36, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 639, 36, theme::rule));
+
+    f.set ("mode", 1.0f);
+    editor.timerCallback();
+    image = f.paint();
+    EXPECT_TRUE (pixelIs (image, 192, 18, theme::paper));
+    EXPECT_TRUE (pixelIs (image, 416, 18, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 0, 36, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 415, 36, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 416, 36, theme::paper));
+    EXPECT_TRUE (pixelIs (image, 639, 36, theme::paper));
+    EXPECT_TRUE (pixelIs (image, 192, 300, theme::rule));
+}
+
+TEST (AppEditor, BrandIsAGreenBackslashAndTheInkName)
+{
+    Fixture f;
+    f.makeEditor();
+    const auto brand = f.paint().getClippedImage ({ 0, 0, 192, 36 });
+
+    EXPECT_GT (test::countPixelsLike (brand, theme::accent, 16), 10);
+    EXPECT_GT (test::countPixelsLike (brand, theme::ink, 16), 50);
+}
+
+TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
+{
+    Fixture f;
+    f.playLoudSignal();
+    const auto left = f.processor.getMeterEngine().getChannelState (0);
+    const auto right = f.processor.getMeterEngine().getChannelState (1);
+    ASSERT_NE (left.cells[7], 0);
+    ASSERT_NE (right.cells[7], 0);
+    ASSERT_NE (left.cells, right.cells);
+
+    struct Case
+    {
+        int style;
+        int leftColumns[4];
+        int rightColumns[4];
+    };
+    const Case cases[] = {
+        { 0, { 0, -1, -1, -1 }, { 1, -1, -1, -1 } },
+        { 1, { 3, -1, -1, -1 }, { 4, -1, -1, -1 } },
+        { 2, { 6, -1, -1, -1 }, { 7, -1, -1, -1 } },
+        { 3, { 0, 1, 2, 3 }, { 4, 5, 6, 7 } },
+    };
+
+    f.set ("orientation", 2.0f); // the level preview stays upright whatever the orientation
+    auto& editor = f.makeEditor();
+
+    for (const auto& c : cases)
+    {
+        f.set ("meterStyle", (float) c.style);
+        editor.timerCallback();
+
+        Grid8x8 expected {};
+        for (int r = 0; r < 8; ++r)
+            for (int i = 0; i < 4; ++i)
+            {
+                if (c.leftColumns[i] >= 0)
+                    expected[(size_t) r][(size_t) c.leftColumns[i]] = left.cells[(size_t) r];
+                if (c.rightColumns[i] >= 0)
+                    expected[(size_t) r][(size_t) c.rightColumns[i]] = right.cells[(size_t) r];
+            }
+
+        SCOPED_TRACE (c.style);
+        expectPreviewShows (f.paint(), expected);
+    }
+}
+
+TEST (AppEditor, PreviewPadsAreUnlitGreyOnTheInkBackplate)
+{
+    Fixture f;
+    f.makeEditor();
+    const auto image = f.paint();
+
+    const auto pad = padCentre (0, 7);
+    EXPECT_TRUE (pixelIs (image, pad.x, pad.y, 0xFF2A2A26));
+    EXPECT_TRUE (pixelIs (image, 268 + 37, pad.y, theme::ink)); // the gap between two pads
+    EXPECT_TRUE (pixelIs (image, 267, 200, theme::ink));        // the backplate's rim
+    EXPECT_TRUE (pixelIs (image, 264, 200, theme::paper));
+}
+
+TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
+{
+    Fixture f;
+    f.set ("meterStyle", 4.0f);
+    f.set ("orientation", 2.0f);
+    f.playLoudSignal (60);
+
+    const auto upright = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::BottomToTop, false);
+    const auto turned = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::LeftToRight, false);
+    ASSERT_NE (upright, turned);
+
+    auto& editor = f.makeEditor();
+    expectPreviewShows (f.paint(), upright);
+
+    // DAW mode shows the DAW grid, whatever the style.
+    Grid8x8 daw {};
+    for (int c = 0; c < 8; ++c)
+        for (int r = 7 - c; r < 8; ++r)
+            daw[(size_t) r][(size_t) c] = Color::make ((std::uint8_t) (1 + c), 15);
+    f.processor.setDawGrid (daw);
+    f.set ("mode", 1.0f);
+    editor.timerCallback();
+    expectPreviewShows (f.paint(), daw);
+}
+
+TEST (AppEditor, SelectedClusterHasGreenSquaresWithLightArrows)
+{
+    Fixture f;
+    f.set ("orientation", 3.0f);
+    auto& editor = f.makeEditor();
+    const auto image = f.paint();
+
+    for (int edge = 0; edge < 4; ++edge)
+    {
+        const auto cluster = image.getClippedImage (editor.getArrowHitRect (edge).getSmallestIntegerContainer());
+        if (edge == 1)
+        {
+            EXPECT_GT (test::countPixelsLike (cluster, theme::accent, 8), 4 * 25 * 25);
+            EXPECT_GT (test::countPixelsLike (cluster, theme::paper, 8), 4 * 10);
+        }
+        else
+        {
+            EXPECT_EQ (test::countPixelsLike (cluster, theme::accent, 8), 0) << "edge " << edge;
+            EXPECT_GT (test::countPixelsLike (cluster, theme::rule, 8), 4 * 10) << "edge " << edge;
+        }
+    }
+
+    // Right cluster, slot 0 centred on (594, 111.5): square of 31.45, arrows of 9.
+    EXPECT_TRUE (pixelIs (image, 594 + 12, 111 - 12, theme::accent));
+    EXPECT_TRUE (pixelIs (image, 594 + 12, 111 + 12, theme::accent));
+}
+
+//==============================================================================
+TEST (AppEditor, DeviceListsShowTheVirtualDevicesAndPreselectTheChoices)
+{
+    Fixture f;
+    f.ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    f.settings.setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    f.ports.choices = 0;
+
+    auto& editor = f.makeEditor();
+    auto& launchpads = Access::launchpadBox (editor);
+    auto& mcuPorts = Access::mcuPortBox (editor);
+
+    EXPECT_EQ (itemsOf (launchpads), (juce::StringArray { "(None)", VirtualMidiPorts::launchpadName, VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
+    EXPECT_EQ (launchpads.getSelectedId(), 2);
+    EXPECT_EQ (itemsOf (mcuPorts), (juce::StringArray { "(None)", VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
+    EXPECT_EQ (mcuPorts.getSelectedId(), 2);
+    EXPECT_EQ (f.ports.choices, 0);
+}
+
+TEST (AppEditor, ChoosingALaunchpadGoesThroughThePortLayer)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto& box = Access::launchpadBox (editor);
+    EXPECT_EQ (box.getSelectedId(), 1);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (f.ports.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
+
+    box.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (f.ports.getLaunchpadIdentifier(), VirtualMidiPorts::otherOutputId);
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (f.ports.getLaunchpadIdentifier(), "");
+    EXPECT_EQ (f.ports.choices, 3);
+}
+
+TEST (AppEditor, ChoosingADawPortStoresItsNameAndSaves)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto& box = Access::mcuPortBox (editor);
+
+    box.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (f.settings.getValue ("mcuPortName"), VirtualMidiPorts::dawPortName);
+    EXPECT_FALSE (f.settings.needsToBeSaved());
+    EXPECT_TRUE (f.settingsFile.loadFileAsString().contains (VirtualMidiPorts::dawPortName));
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (f.settings.containsKey ("mcuPortName"));
+    EXPECT_EQ (f.settings.getValue ("mcuPortName", "unset"), "");
+    EXPECT_FALSE (f.settings.needsToBeSaved());
+}
+
+TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
+{
+    Fixture f;
+    f.settings.setValue ("mcuPortName", "Gone Port");
+    f.set ("mode", 1.0f);
+    auto& editor = f.makeEditor();
+    auto& launchpads = Access::launchpadBox (editor);
+    auto& mcuPorts = Access::mcuPortBox (editor);
+    EXPECT_EQ (mcuPorts.getSelectedId(), 1); // a saved name that is missing shows "(None)"...
+
+    // The user's selection stands while the devices stay the same.
+    launchpads.setSelectedId (3, juce::dontSendNotification);
+    editor.timerCallback();
+    EXPECT_EQ (launchpads.getSelectedId(), 3);
+
+    // A new device rebuilds the list and selects by the current choice, without choosing.
+    f.ports.extraOutputs.add ({ "USB Keys", "usb-keys" });
+    f.ports.extraInputs.add ({ "Gone Port", "gone-in" });
+    editor.timerCallback();
+    EXPECT_EQ (launchpads.getNumItems(), 5);
+    EXPECT_EQ (launchpads.getItemText (4), "USB Keys");
+    EXPECT_EQ (launchpads.getSelectedId(), 1);
+    EXPECT_EQ (mcuPorts.getNumItems(), 4);
+    EXPECT_EQ (mcuPorts.getSelectedId(), 4); // ...and comes back when the port does
+
+    EXPECT_EQ (f.ports.choices, 0);
+    EXPECT_EQ (f.ports.getLaunchpadIdentifier(), "");
+    EXPECT_EQ (f.settings.getValue ("mcuPortName"), "Gone Port");
+}
+
+TEST (AppEditor, TwoOutputsWithOneNameAreBothListedAndMatchedByIdentifier)
+{
+    Fixture f;
+    f.ports.extraOutputs.add ({ "LPMiniMK3 MIDI", "lp-a" });
+    f.ports.extraOutputs.add ({ "LPMiniMK3 MIDI", "lp-b" });
+    f.ports.chooseLaunchpad ("lp-b");
+
+    auto& box = Access::launchpadBox (f.makeEditor());
+    EXPECT_EQ (box.getNumItems(), 6);
+    EXPECT_EQ (box.getItemText (4), "LPMiniMK3 MIDI");
+    EXPECT_EQ (box.getItemText (5), "LPMiniMK3 MIDI");
+    EXPECT_EQ (box.getSelectedId(), 6);
+}
+
+TEST (AppEditor, AChoiceOfADeviceThatWentAwayIsIgnored)
+{
+    Fixture f;
+    f.ports.extraOutputs.add ({ "USB Keys", "usb-keys" });
+    f.ports.extraInputs.add ({ "USB Keys", "usb-keys-in" });
+    f.settings.setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    f.settings.saveIfNeeded();
+    auto& editor = f.makeEditor();
+
+    // Unplugged before the next tick rebuilds the lists: the chosen ids are out of range.
+    f.ports.extraOutputs.clear();
+    f.ports.extraInputs.clear();
+    Access::launchpadBox (editor).setSelectedId (5, juce::sendNotificationSync);
+    Access::mcuPortBox (editor).setSelectedId (4, juce::sendNotificationSync);
+
+    EXPECT_EQ (f.ports.choices, 0);
+    EXPECT_EQ (f.settings.getValue ("mcuPortName"), VirtualMidiPorts::dawPortName);
+}
+
+TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto& mcuPorts = Access::mcuPortBox (editor);
+
+    f.ports.extraInputs.add ({ "Late Port", "late-in" });
+    editor.timerCallback();
+    EXPECT_EQ (mcuPorts.getNumItems(), 3);
+
+    f.set ("mode", 1.0f);
+    editor.timerCallback();
+    EXPECT_EQ (mcuPorts.getNumItems(), 4);
+}
+
+TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
+{
+    AppProcessor processor;
+    AppEditor editor (processor);
+    editor.timerCallback();
+
+    for (auto* box : { &Access::launchpadBox (editor), &Access::mcuPortBox (editor) })
+    {
+        EXPECT_EQ (itemsOf (*box), juce::StringArray ("(None)"));
+        EXPECT_EQ (box->getSelectedId(), 1);
+        box->setSelectedId (1, juce::sendNotificationSync); // must not crash
+    }
+}

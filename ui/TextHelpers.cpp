@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/TextHelpers.h"
+
+namespace glow
+{
+float stringWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+const juce::StringArray& highlightPhrases()
+{
+    static const juce::StringArray kHighlights { "LAUNCHPAD", "VIRTUAL MIDI PORT", "MCU METER" };
+    return kHighlights;
+}
+
+void appendHighlighted (juce::AttributedString& attributed,
+                        const juce::String& text,
+                        const juce::Font& normalFont,
+                        const juce::Font& highlightFont,
+                        juce::Colour normalColour,
+                        juce::Colour highlightColour)
+{
+    const int n = text.length();
+    int pos = 0;
+
+    while (pos < n)
+    {
+        int best = n;
+        int length = 0;
+
+        for (const auto& phrase : highlightPhrases())
+        {
+            const int at = text.indexOf (pos, phrase);
+
+            if (at >= 0 && at < best)
+            {
+                best = at;
+                length = phrase.length();
+            }
+        }
+
+        if (pos < best)
+            attributed.append (text.substring (pos, best), normalFont, normalColour);
+
+        if (best < n)
+        {
+            attributed.append (text.substring (best, best + length), highlightFont, highlightColour);
+            pos = best + length;
+        }
+        else
+        {
+            pos = n;
+        }
+    }
+}
+} // namespace glow
