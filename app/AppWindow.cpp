@@ -127,8 +127,10 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (auto* processor = getProcessor())
         processor->setMcuSettings (mcuSettings.get());
 
-    setContentOwned (new ContentComponent (*this), true);
+    // The native title bar first: a window sized to its content with JUCE's own title bar keeps
+    // that taller size when it switches to the native one, and stretches the editor.
     setUsingNativeTitleBar (true);
+    setContentOwned (new ContentComponent (*this), true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());

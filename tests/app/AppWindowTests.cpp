@@ -154,7 +154,10 @@ TEST_F (AppWindowTest, StartWithoutLaunchpadTakesNothingOver)
     produceFrame (1.0f);
     tick (3);
     EXPECT_EQ (launchpad().getMessageCount(), 0);
-    EXPECT_EQ (window->getContentComponent()->getWidth(), window->getContentComponent()->getChildComponent (0)->getWidth());
+    // The editor keeps its own size inside the window, whatever the title bar.
+    const auto* content = window->getContentComponent();
+    EXPECT_EQ (content->getBounds().withZeroOrigin(), juce::Rectangle<int> (640, 445));
+    EXPECT_EQ (content->getChildComponent (0)->getBounds(), juce::Rectangle<int> (640, 445));
 }
 
 TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
