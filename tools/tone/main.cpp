@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// glowstack-tone: a JACK client that plays a sine tone into the given input ports, one output
+// port per target, until it is interrupted (SIGINT, SIGTERM) or the given time is up.
+//
+//   glowstack-tone [--amplitude A] [--frequency HZ] [--seconds S] [--name CLIENT] PORT...
+//
+// A is the peak as a linear amplitude (1 = 0 dBFS, 0 = silence), default 1; HZ defaults to 1000;
+// without --seconds it plays until interrupted. It prints one line once every target is
+// connected, so a caller can wait for it. Usage errors exit with status 2, JACK errors with 1.
+#include <jack/jack.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kUsageError = 2;
+constexpr int kJackError = 1;
+constexpr double kTwoPi = 6.283185307179586;
+
+struct Options
+{
+    double amplitude = 1.0;
+    double frequency = 1000.0;
+    double seconds = -1.0;
+    std::string clientName = "glowstack-tone";
+    std::vector<std::string> targets;
+};
+
+// Shared with the JACK process thread; written before activation, read-only after it, except
+// for the phase, which only the process thread touches.
+struct Tone
+{
+    std::vector<jack_port_t*> ports;
+    double amplitude = 0.0;
+    double phaseStep = 0.0;
+    double phase = 0.0;
+};
+
+int process (jack_nframes_t frames, void* arg)
+{
+    auto& tone = *static_cast<Tone*> (arg);
+    auto phase = tone.phase;
+
+    for (auto* port : tone.ports)
+    {
+        auto* out = static_cast<jack_default_audio_sample_t*> (jack_port_get_buffer (port, frames));
+        phase = tone.phase;
+
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            out[i] = (jack_default_audio_sample_t) (tone.amplitude * std::sin (phase));
+            phase = std::fmod (phase + tone.phaseStep, kTwoPi);
+        }
+    }
+
+    tone.phase = phase;
+    return 0;
+}
+
+bool parseNumber (const char* text, double& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod (text, &end);
+    return errno == 0 && end != text && *end == '\0' && std::isfinite (value);
+}
+
+bool fail (std::string& error, const std::string& reason)
+{
+    error = reason;
+    return false;
+}
+
+bool parse (int argc, char** argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const auto hasValue = i + 1 < argc;
+
+        if (argument == "--amplitude" && hasValue)
+        {
+            if (! parseNumber (argv[++i], options.amplitude) || options.amplitude < 0.0 || options.amplitude > 1.0)
+                return fail (error, "--amplitude takes a value from 0 to 1");
+        }
+        else if (argument == "--frequency" && hasValue)
+        {
+            if (! parseNumber (argv[++i], options.frequency) || options.frequency <= 0.0)
+                return fail (error, "--frequency takes a positive number of hertz");
+        }
+        else if (argument == "--seconds" && hasValue)
+        {
+            if (! parseNumber (argv[++i], options.seconds) || options.seconds <= 0.0)
+                return fail (error, "--seconds takes a positive number");
+        }
+        else if (argument == "--name" && hasValue)
+        {
+            options.clientName = argv[++i];
+        }
+        else if (argument.rfind ("--", 0) == 0)
+        {
+            return fail (error, "unknown option " + argument);
+        }
+        else
+        {
+            options.targets.push_back (argument);
+        }
+    }
+
+    if (options.targets.empty())
+        return fail (error, "no target port given");
+
+    return true;
+}
+
+// Waits for SIGINT or SIGTERM, or until the time is up when seconds > 0.
+void waitForEnd (const sigset_t& signals, double seconds)
+{
+    if (seconds <= 0.0)
+    {
+        int received = 0;
+        sigwait (&signals, &received);
+        return;
+    }
+
+    timespec timeout {};
+    timeout.tv_sec = (time_t) seconds;
+    timeout.tv_nsec = (long) ((seconds - (double) timeout.tv_sec) * 1.0e9);
+
+    while (sigtimedwait (&signals, nullptr, &timeout) < 0 && errno == EINTR)
+    {
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    Options options;
+    std::string error;
+
+    if (! parse (argc, argv, options, error))
+    {
+        std::fprintf (stderr, "glowstack-tone: %s\nusage: glowstack-tone [--amplitude A] [--frequency HZ] [--seconds S] [--name CLIENT] PORT...\n", error.c_str());
+        return kUsageError;
+    }
+
+    // Blocked before JACK starts its threads, so that they inherit the mask and only sigwait sees
+    // the signals.
+    sigset_t signals;
+    sigemptyset (&signals);
+    sigaddset (&signals, SIGINT);
+    sigaddset (&signals, SIGTERM);
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+
+    jack_status_t status {};
+    auto* client = jack_client_open (options.clientName.c_str(), JackNoStartServer, &status);
+
+    if (client == nullptr)
+    {
+        std::fprintf (stderr, "glowstack-tone: cannot connect to the JACK server (status 0x%x)\n", (unsigned) status);
+        return kJackError;
+    }
+
+    Tone tone;
+    tone.amplitude = options.amplitude;
+    tone.phaseStep = kTwoPi * options.frequency / (double) jack_get_sample_rate (client);
+
+    for (size_t i = 0; i < options.targets.size(); ++i)
+    {
+        const auto name = "out_" + std::to_string (i + 1);
+        auto* port = jack_port_register (client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+
+        if (port == nullptr)
+        {
+            std::fprintf (stderr, "glowstack-tone: cannot register port %s\n", name.c_str());
+            jack_client_close (client);
+            return kJackError;
+        }
+
+        tone.ports.push_back (port);
+    }
+
+    jack_set_process_callback (client, process, &tone);
+
+    if (jack_activate (client) != 0)
+    {
+        std::fprintf (stderr, "glowstack-tone: cannot activate the client\n");
+        jack_client_close (client);
+        return kJackError;
+    }
+
+    for (size_t i = 0; i < options.targets.size(); ++i)
+    {
+        const auto result = jack_connect (client, jack_port_name (tone.ports[i]), options.targets[i].c_str());
+
+        if (result != 0 && result != EEXIST)
+        {
+            std::fprintf (stderr, "glowstack-tone: cannot connect to %s\n", options.targets[i].c_str());
+            jack_client_close (client);
+            return kJackError;
+        }
+    }
+
+    std::printf ("glowstack-tone: playing amplitude %g at %g Hz into %zu port(s)\n", options.amplitude, options.frequency, options.targets.size());
+    std::fflush (stdout);
+
+    waitForEnd (signals, options.seconds);
+    jack_client_close (client);
+    return 0;
+}
