@@ -387,10 +387,10 @@ TEST_F (AppWindowTest, LogIsTrimmedEverySixtyStatisticsWindows)
 
     auto logFile = juce::File ("~/.config/Glowstack Launchpad Mini MK3/Glowstack Launchpad Mini MK3.log");
     logFile.getParentDirectory().createDirectory();
-    juce::String big;
+    std::string big;
     for (int i = 0; i < 20000; ++i)
-        big << "12:00:00.000  line " << i << " of a long log\r\n";
-    logFile.replaceWithText (big);
+        big += "12:00:00.000  line " + std::to_string (i) + " of a long log\r\n";
+    logFile.replaceWithData (big.data(), big.size());
     ASSERT_GT (logFile.getSize(), AppWindow::trimmedLogBytes);
 
     tick (AppWindow::statisticsTicks * AppWindow::trimWindows - 1);

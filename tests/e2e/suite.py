@@ -35,13 +35,9 @@ DAW_PORT = "Glowstack Virtual DAW"
 ARROW = "\u2192"
 EM_DASH = "\u2014"
 
-# A known fault of the application, reported but not failed on: its log writes these characters
-# as their UTF-8 bytes taken for Latin-1 text. Remove the table once the log is fixed.
-MISENCODED = {ch.encode("utf-8").decode("latin-1"): ch for ch in (ARROW, EM_DASH)}
-
 # The cases that need the real editor (mode tabs, port selector, orientation arrows) run once it
 # is in; until then they are skipped, unless --editor-cases asks for them.
-EDITOR_READY = False
+EDITOR_READY = True
 
 # Where JUCE keeps the single-instance lock of an application on Linux: one running Glowstack
 # anywhere on the machine keeps another from starting, so suites on one machine take turns.
@@ -301,11 +297,6 @@ class Sim:
                 text = f.read()
         except FileNotFoundError:
             return []
-        for wrong, right in MISENCODED.items():
-            if wrong in text:
-                self.suite.known_faults.add("the log holds %r where %r belongs: non-ASCII log texts are written "
-                                            "as Latin-1 text re-encoded as UTF-8" % (wrong, right))
-                text = text.replace(wrong, right)
         return [re.sub(r"^\d\d:\d\d:\d\d\.\d\d\d  ", "", line) for line in text.splitlines() if line.strip()]
 
     def describe(self):
