@@ -98,23 +98,6 @@ namespace
             text.setLineSpacing (lineSpacing);
         return text;
     }
-
-    float layoutHeight (const juce::AttributedString& text, float width)
-    {
-        juce::TextLayout layout;
-        layout.createLayout (text, width);
-        return layout.getHeight();
-    }
-
-    /** Lays the text out at the area's width, draws it at (x, y) and returns its height. */
-    float drawBlock (juce::Graphics& g, const juce::AttributedString& text, float x, float y, float width)
-    {
-        juce::TextLayout layout;
-        layout.createLayout (text, width);
-        const float height = layout.getHeight();
-        layout.draw (g, { x, y, width, height });
-        return height;
-    }
 } // namespace
 
 //==============================================================================

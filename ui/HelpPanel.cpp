@@ -33,23 +33,6 @@ namespace
                                   "claim it for itself. Set the LAUNCHPAD control surface to " +
                                   kNone + " to stop it.";
 
-    float layoutHeight (const juce::AttributedString& text, float width)
-    {
-        juce::TextLayout layout;
-        layout.createLayout (text, width);
-        return layout.getHeight();
-    }
-
-    /** Lays the block out at width w, draws it at (x, y) and returns its height. */
-    float drawBlock (juce::Graphics& g, const juce::AttributedString& text, float x, float y, float w)
-    {
-        juce::TextLayout layout;
-        layout.createLayout (text, w);
-        const float height = layout.getHeight();
-        layout.draw (g, { x, y, w, height });
-        return height;
-    }
-
     void drawUnderline (juce::Graphics& g, float x, float underlineY, float width)
     {
         g.fillRect (x, underlineY + 1.5f, width, 1.0f);

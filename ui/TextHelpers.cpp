@@ -56,4 +56,20 @@ void appendHighlighted (juce::AttributedString& attributed,
         }
     }
 }
+float layoutHeight (const juce::AttributedString& text, float width)
+{
+    juce::TextLayout layout;
+    layout.createLayout (text, width);
+    return layout.getHeight();
+}
+
+float drawBlock (juce::Graphics& g, const juce::AttributedString& text, float x, float y, float width)
+{
+    juce::TextLayout layout;
+    layout.createLayout (text, width);
+    const auto height = layout.getHeight();
+    layout.draw (g, { x, y, width, height });
+    return height;
+}
+
 } // namespace glow

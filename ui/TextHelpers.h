@@ -10,6 +10,13 @@ namespace glow
     string width, so the layout rules give the same result on JUCE 7 and JUCE 8. */
 float stringWidth (const juce::Font& font, const juce::String& text);
 
+/** The height of the text laid out at the given width. */
+float layoutHeight (const juce::AttributedString& text, float width);
+
+/** Lays the text out at the given width, draws it with its top-left corner at (x, y) and returns
+    its height, so that blocks can be stacked down a panel. */
+float drawBlock (juce::Graphics& g, const juce::AttributedString& text, float x, float y, float width);
+
 /** The phrases that appendHighlighted sets apart, in the order that breaks ties: "LAUNCHPAD",
     "VIRTUAL MIDI PORT", "MCU METER". */
 const juce::StringArray& highlightPhrases();
