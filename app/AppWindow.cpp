@@ -525,16 +525,7 @@ void AppWindow::timerCallbackAudio()
     audioQueue.insert (audioQueue.end(), drainBuffer.begin(), drainBuffer.end());
     drainBuffer.clear();
 
-    const auto sent = sendFromFront (audioQueue);
-
-    if (sent < 0)
-    {
-        logT ("ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) audioQueue.size()) + ")");
-        audioQueue.clear();
-        return;
-    }
-
-    audioSentCount += sent;
+    audioSentCount += sendFromFront (audioQueue, "audio");
 }
 
 void AppWindow::timerCallbackMCU()
@@ -558,27 +549,25 @@ void AppWindow::timerCallbackMCU()
         return;
     }
 
-    const auto sent = sendFromFront (mcuQueue);
-
-    if (sent < 0)
-    {
-        logT ("ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) mcuQueue.size()) + ")");
-        mcuQueue.clear();
-        return;
-    }
-
-    mcuSentCount += sent;
+    mcuSentCount += sendFromFront (mcuQueue, "MCU");
 }
 
-// Sends up to the budget from the front of the queue and removes what was sent. -1 when a send
-// failed; the queue is then left as it was for the caller to report and drop.
-int AppWindow::sendFromFront (std::vector<MidiMsg>& queue)
+// Sends up to the budget from the front of the queue, removes what was sent and returns how many.
+// A failed send ends the burst: the whole queue is dropped, with its depth in the log, and the
+// tick counts nothing.
+int AppWindow::sendFromFront (std::vector<MidiMsg>& queue, const char* modeName)
 {
     const auto count = std::min ((int) queue.size(), sendBudget);
 
     for (int i = 0; i < count; ++i)
+    {
         if (! sendNow (queue[(size_t) i]))
-            return -1;
+        {
+            logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) queue.size()) + ")");
+            queue.clear();
+            return 0;
+        }
+    }
 
     queue.erase (queue.begin(), queue.begin() + count);
     return count;

@@ -90,7 +90,7 @@ private:
     void switchToAudio();
     void keepStatistics();
     bool sendNow (const MidiMsg& message);
-    int sendFromFront (std::vector<MidiMsg>& queue);
+    int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
     float rawParameter (const char* id) const;
     juce::String readMcuPortName() const;
     static void appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue);
