@@ -141,6 +141,7 @@ double nowMs()
 TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 {
     glow::AppProcessor processor;
+    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
     processor.prepareToPlay (kSampleRate, kMaxBlock);
     glow::MCUReceiver receiver;
     glow::LaunchpadDriver dawDriver;
@@ -224,6 +225,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     window->stopTimer();
     window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
+    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
     processor.prepareToPlay (kSampleRate, kMaxBlock);
     auto* editor = window->getContentComponent()->getChildComponent (0);
     ASSERT_NE (editor, nullptr);
