@@ -124,6 +124,10 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     mcuSettings = std::make_unique<juce::PropertiesFile> (settingsOptions (".mcu"));
 
+    // A damaged file reads as empty; writing it back at exit leaves a readable one in its place.
+    if (! mcuSettings->isValidFile())
+        mcuSettings->setNeedsToBeSaved (true);
+
     if (auto* processor = getProcessor())
         processor->setMcuSettings (mcuSettings.get());
 
@@ -414,10 +418,16 @@ void AppWindow::timerCallback()
         return;
     }
 
-    keepStatistics();
+    const auto statisticsWindowEnded = keepStatistics();
 
     if (getProcessor() != nullptr)
     {
+        // A port that vanished while open never delivers again, not even when a port of that name
+        // comes back. Once a statistics window, an open DAW port that is no longer listed is
+        // closed, so that the retry below reopens it when it returns.
+        if (statisticsWindowEnded && mcuActive && mcuInput != nullptr && ! isMcuPortListed())
+            closeMcuPort();
+
         const auto dawWanted = truncated (rawParameter ("mode")) == 1;
 
         if (dawWanted && ! mcuActive)
@@ -443,10 +453,10 @@ void AppWindow::timerCallback()
         timerCallbackAudio();
 }
 
-void AppWindow::keepStatistics()
+bool AppWindow::keepStatistics()
 {
     if (++tickCounter < statisticsTicks)
-        return;
+        return false;
 
     tickCounter = 0;
     const auto inbound = inboundCount.exchange (0, std::memory_order_relaxed);
@@ -462,6 +472,17 @@ void AppWindow::keepStatistics()
         secondsSinceTrim = 0;
         trimLogFile (trimmedLogBytes);
     }
+
+    return true;
+}
+
+bool AppWindow::isMcuPortListed() const
+{
+    for (const auto& input : ports->getAvailableInputs())
+        if (input.name == currentMcuPortName)
+            return true;
+
+    return false;
 }
 
 void AppWindow::switchToDaw()

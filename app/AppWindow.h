@@ -72,6 +72,7 @@ public:
     juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue; }
     std::vector<MidiMsg>& getAudioQueueForTest() noexcept { return audioQueue; }
+    std::vector<MidiMsg>& getMcuQueueForTest() noexcept { return mcuQueue; }
     int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
     const glow::MCUReceiver& getMcuReceiver() const noexcept { return mcuReceiver; }
 
@@ -88,7 +89,9 @@ private:
 
     void switchToDaw();
     void switchToAudio();
-    void keepStatistics();
+    // True on the tick that ends a statistics window.
+    bool keepStatistics();
+    bool isMcuPortListed() const;
     bool sendNow (const MidiMsg& message);
     int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
     float rawParameter (const char* id) const;

@@ -36,7 +36,7 @@ public:
     void start() override
     {
         const std::lock_guard<std::mutex> guard (deliveryLock);
-        started = true;
+        started = ! dead;
     }
 
     // Waits for a delivery in progress, so no callback runs once this returns.
@@ -50,6 +50,10 @@ public:
     {
         {
             const std::lock_guard<std::mutex> guard (queueLock);
+
+            if (unplugged)
+                return;
+
             queue.push_back (message);
         }
 
@@ -61,6 +65,20 @@ public:
         std::unique_lock<std::mutex> guard (queueLock);
         idle.wait (guard, [this]
                    { return queue.empty() && ! delivering; });
+    }
+
+    // The device went away: what is queued is lost and nothing is delivered any more.
+    void unplug()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (queueLock);
+            unplugged = true;
+            queue.clear();
+        }
+
+        const std::lock_guard<std::mutex> guard (deliveryLock);
+        started = false;
+        dead = true;
     }
 
     const juce::String& getIdentifier() const noexcept { return identifier; }
@@ -110,6 +128,7 @@ private:
 
     std::mutex deliveryLock;
     bool started = false;
+    bool dead = false;
 
     std::mutex queueLock;
     std::condition_variable wake;
@@ -117,6 +136,7 @@ private:
     std::deque<juce::MidiMessage> queue;
     bool delivering = false;
     bool quitting = false;
+    bool unplugged = false;
 
     std::thread thread;
 };
@@ -153,7 +173,7 @@ juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableOutputs() const
     outputs.add ({ launchpadName, launchpadId });
     outputs.add ({ dawPortName, dawOutputId });
     outputs.add ({ otherPortName, otherOutputId });
-    return outputs;
+    return presentOnly (outputs);
 }
 
 juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableInputs() const
@@ -161,7 +181,15 @@ juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableInputs() const
     juce::Array<MidiPortInfo> inputs;
     inputs.add ({ dawPortName, dawInputId });
     inputs.add ({ otherPortName, otherInputId });
-    return inputs;
+    return presentOnly (inputs);
+}
+
+juce::Array<MidiPortInfo> VirtualMidiPorts::presentOnly (juce::Array<MidiPortInfo> devices) const
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    devices.removeIf ([this] (const MidiPortInfo& device)
+                      { return absentDevices.contains (device.identifier); });
+    return devices;
 }
 
 juce::String VirtualMidiPorts::getLaunchpadIdentifier() const
@@ -192,6 +220,9 @@ void VirtualMidiPorts::chooseLaunchpad (const juce::String& identifier)
 
 bool VirtualMidiPorts::sendToLaunchpad (const juce::MidiMessage& message)
 {
+    if (! isDevicePresent (launchpadIdentifier))
+        return false;
+
     if (launchpadIdentifier == launchpadId)
         return launchpad.receive (message);
 
@@ -212,7 +243,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiPorts::openInput (const juce::String& 
     {
         const std::lock_guard<std::mutex> guard (portsLock);
 
-        if (! inputsCanOpen)
+        if (! inputsCanOpen || absentDevices.contains (identifier))
             return nullptr;
     }
 
@@ -227,6 +258,9 @@ std::unique_ptr<MidiOutputPort> VirtualMidiPorts::openOutput (const juce::String
 {
     // Any output can be held open a second time, the Launchpad's too; nothing is sent to it.
     if (identifier != launchpadId && identifier != dawOutputId && identifier != otherOutputId)
+        return nullptr;
+
+    if (! isDevicePresent (identifier))
         return nullptr;
 
     auto port = std::make_unique<OutputPort> (*this, identifier);
@@ -279,6 +313,29 @@ void VirtualMidiPorts::setInputsCanOpen (bool canOpen)
 {
     const std::lock_guard<std::mutex> guard (portsLock);
     inputsCanOpen = canOpen;
+}
+
+void VirtualMidiPorts::setDevicePresent (const juce::String& identifier, bool present)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+
+    if (present)
+    {
+        absentDevices.removeString (identifier);
+        return;
+    }
+
+    absentDevices.addIfNotAlreadyThere (identifier);
+
+    for (auto* input : openInputs)
+        if (input->getIdentifier() == identifier)
+            input->unplug();
+}
+
+bool VirtualMidiPorts::isDevicePresent (const juce::String& identifier) const
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    return ! absentDevices.contains (identifier);
 }
 
 void VirtualMidiPorts::portClosed (InputPort* port)

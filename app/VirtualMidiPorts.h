@@ -54,6 +54,13 @@ public:
     // Makes openInput fail, as for a device the driver cannot open.
     void setInputsCanOpen (bool canOpen);
 
+    // Unplugs the device with this identifier, or plugs it back in. An absent device is not
+    // listed and cannot be opened; an input that was open when it went away never delivers again,
+    // not even once the device is back (it must be opened anew), and sends to an absent Launchpad
+    // fail.
+    void setDevicePresent (const juce::String& identifier, bool present);
+    bool isDevicePresent (const juce::String& identifier) const;
+
     class InputPort;
     class OutputPort;
 
@@ -63,6 +70,7 @@ private:
 
     void portClosed (InputPort* port);
     void portClosed (OutputPort* port);
+    juce::Array<MidiPortInfo> presentOnly (juce::Array<MidiPortInfo> devices) const;
 
     LaunchpadEmulator launchpad;
     juce::ChangeBroadcaster changeBroadcaster;
@@ -71,5 +79,6 @@ private:
     mutable std::mutex portsLock;
     juce::Array<InputPort*> openInputs;
     juce::Array<OutputPort*> openOutputs;
+    juce::StringArray absentDevices;
     bool inputsCanOpen = true;
 };

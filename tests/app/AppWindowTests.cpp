@@ -4,58 +4,18 @@
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
 #include "app/VirtualMidiPorts.h"
+#include "tests/app/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
-namespace juce
-{
-// Shows log lines readably in failure messages.
-inline void PrintTo (const StringArray& lines, std::ostream* out)
-{
-    *out << "[" << lines.joinIntoString ("] [").toStdString() << "]";
-}
-} // namespace juce
-
 namespace
 {
+using glow::test::linesOf;
+
 const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
 constexpr double kSampleRate = 44100.0;
 constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
-
-// Keeps every log entry without its time-of-day prefix. Entries may come from the DAW port's
-// input thread.
-class LogCapture : public juce::Logger
-{
-public:
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        lines.add (message.substring (14));
-    }
-
-    juce::StringArray take()
-    {
-        const std::lock_guard<std::mutex> guard (lock);
-        auto taken = lines;
-        lines.clear();
-        return taken;
-    }
-
-private:
-    std::mutex lock;
-    juce::StringArray lines;
-};
-
-juce::StringArray linesOf (std::initializer_list<juce::String> items)
-{
-    juce::StringArray result;
-    for (const auto& item : items)
-        result.add (item);
-    return result;
-}
 
 std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
 {
@@ -139,7 +99,7 @@ protected:
     }
 
     VirtualMidiPorts ports;
-    LogCapture log;
+    glow::test::LogCapture log;
     std::unique_ptr<AppWindow> window;
 };
 } // namespace

@@ -114,3 +114,37 @@ TEST (VirtualMidiPorts, OpeningByIdentifier)
     ports.setInputsCanOpen (false);
     EXPECT_EQ (ports.openInput (VirtualMidiPorts::dawInputId, recorder), nullptr);
 }
+
+TEST (VirtualMidiPorts, UnpluggedDevicesVanishAndOpenInputsStayDeaf)
+{
+    VirtualMidiPorts ports;
+    Recorder recorder;
+    auto input = ports.openInput (VirtualMidiPorts::dawInputId, recorder);
+    input->start();
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    EXPECT_EQ (ports.getAvailableInputs().size(), 1);
+    EXPECT_EQ (ports.getAvailableOutputs().size(), 2);
+    EXPECT_EQ (ports.openInput (VirtualMidiPorts::dawInputId, recorder), nullptr);
+    EXPECT_EQ (ports.openOutput (VirtualMidiPorts::launchpadId), nullptr);
+    EXPECT_FALSE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 1));
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    input->start();
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 2)); // the old port stays deaf
+    ports.waitUntilDelivered();
+    EXPECT_TRUE (recorder.messages.empty());
+    EXPECT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+
+    input.reset();
+    input = ports.openInput (VirtualMidiPorts::dawInputId, recorder);
+    input->start();
+    ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 3));
+    ports.waitUntilDelivered();
+    ASSERT_EQ (recorder.messages.size(), 1u);
+    EXPECT_EQ (recorder.messages[0].getChannelPressureValue(), 3);
+}

@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The three threads of the running system, all at once and as fast as they go, for a couple of
+// seconds: the audio thread processing blocks, the DAW port's MIDI thread feeding the receiver and
+// the ring, and the message thread doing everything the scheduler and the editor do meanwhile. Run
+// under ThreadSanitizer (./scripts/sanitize thread) this proves the hand-offs race-free; in any
+// build it checks that every LED message that comes out is whole.
+#include "app/AppWindow.h"
+#include "app/MidiRing.h"
+#include "app/VirtualMidiPorts.h"
+#include "daw/MCUReceiver.h"
+#include "processor/AppProcessor.h"
+#include "tests/app/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kMaxBlock = 1024;
+constexpr double kRunMs = 2000.0;
+constexpr int kBlockSizes[] = { 32, 64, 128, 480, 512, 735, 1024 };
+
+bool isLedMessage (const std::uint8_t* data, int size)
+{
+    static constexpr std::uint8_t header[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
+
+    if (size < 8 || (size - 8) % 5 != 0 || ! std::equal (std::begin (header), std::end (header), data) || data[size - 1] != 0xF7)
+        return false;
+
+    for (int i = 1; i < size - 1; ++i)
+        if (data[i] > 0x7F)
+            return false;
+
+    return true;
+}
+
+// Runs a body again and again on its own thread until stopped.
+class Worker
+{
+public:
+    template <typename Body>
+    explicit Worker (Body body)
+        : thread ([this, body]() mutable
+                  {
+                      for (int round = 0; ! stopping.load(); ++round)
+                      {
+                          body (round);
+                          rounds.store (round + 1);
+                      } })
+    {
+    }
+
+    ~Worker() { stop(); }
+
+    void stop()
+    {
+        stopping.store (true);
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int getRounds() const { return rounds.load(); }
+
+private:
+    std::atomic<bool> stopping { false };
+    std::atomic<int> rounds { 0 };
+    std::thread thread;
+};
+
+// One block of a tone whose level and block size change from round to round, with silence,
+// overload and a left-only stretch among them.
+void processOneBlock (glow::AppProcessor& processor, juce::AudioBuffer<float>& storage, int round)
+{
+    const auto numSamples = kBlockSizes[(size_t) round % std::size (kBlockSizes)];
+    const float levels[] = { 0.0f, 0.01f, 0.3f, 1.0f, 4.0f };
+    const auto level = levels[(size_t) (round / 7) % std::size (levels)];
+
+    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, numSamples);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* samples = block.getWritePointer (channel);
+        const auto channelLevel = (channel == 1 && round % 3 == 0) ? 0.0f : level;
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = channelLevel * std::sin ((float) (round * numSamples + i) * 0.05f);
+    }
+
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+}
+
+// Meter codes, clip marks, arm notes and the odd message the receiver ignores.
+juce::MidiMessage dawMessage (int round)
+{
+    const auto strip = round % 8;
+
+    switch (round % 5)
+    {
+        case 0:
+            return juce::MidiMessage::noteOn (1, strip, (juce::uint8) (round % 2 == 0 ? 127 : 0));
+        case 1:
+            return juce::MidiMessage::controllerEvent (1, 16 + strip, round % 128);
+        default:
+            return juce::MidiMessage::channelPressureChange (1 + round % 16, (strip << 4) | (round / 8) % 16);
+    }
+}
+
+void setParameter (glow::AppProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.getAPVTS().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// What the editor changes between two blocks: style (the butterfly too), orientation, boost, mono
+// sum and bounce.
+void changeParameters (glow::AppProcessor& processor, int round)
+{
+    setParameter (processor, "meterStyle", (float) (round % 5));
+    setParameter (processor, "orientation", (float) ((round / 5) % 4));
+    setParameter (processor, "boostDb", (float) ((round * 7) % 49));
+    setParameter (processor, "monoSum", (float) ((round / 3) % 2));
+    setParameter (processor, "sensitivity", (float) (80 + (round * 13) % 96));
+}
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+} // namespace
+
+//==============================================================================
+TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
+{
+    glow::AppProcessor processor;
+    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
+    processor.prepareToPlay (kSampleRate, kMaxBlock);
+    glow::MCUReceiver receiver;
+    glow::LaunchpadDriver dawDriver;
+    dawDriver.setThrottleEnabled (false);
+    midiRingClear();
+
+    juce::AudioBuffer<float> storage (2, kMaxBlock);
+    Worker audio ([&] (int round)
+                  { processOneBlock (processor, storage, round); });
+    Worker midi ([&] (int round)
+                 {
+                     const auto message = dawMessage (round);
+                     midiRingPush (message);
+                     receiver.processIncomingMidi (message); });
+
+    std::vector<glow::AppProcessor::MidiMsg> drained;
+    int invalidMessages = 0;
+    int largestDrain = 0;
+    int round = 0;
+
+    for (const auto end = nowMs() + kRunMs; nowMs() < end; ++round)
+    {
+        changeParameters (processor, round);
+
+        processor.drainMidiQueue (drained);
+        largestDrain = std::max (largestDrain, (int) drained.size());
+        for (const auto& message : drained)
+            invalidMessages += isLedMessage (message.data, message.size) ? 0 : 1;
+
+        if (round % 4 == 0)
+            processor.forceFullRefresh();
+
+        if (round % 50 == 0)
+            processor.setMcuMode (round % 100 == 0);
+
+        // The editor's preview of the audio meter.
+        const auto left = processor.getMeterEngine().getChannelState (0);
+        const auto butterfly = processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), glow::Orientation::BottomToTop, round % 2 == 0);
+        juce::ignoreUnused (left, butterfly);
+
+        // The scheduler's DAW meter and the preview it hands over.
+        receiver.updateGrid (dawDriver, (glow::Orientation) (round % 4));
+        processor.setDawGrid (receiver.buildPreviewGrid());
+        juce::MidiBuffer dawOutput;
+        dawDriver.generateMidiOutput (dawOutput, 0);
+        for (const auto metadata : dawOutput)
+            invalidMessages += isLedMessage (metadata.data, metadata.numBytes) ? 0 : 1;
+
+        if (round % 20 == 0)
+        {
+            EXPECT_TRUE (midiRingDump (256).startsWith ("MIDI ring"));
+        }
+
+        std::this_thread::yield();
+    }
+
+    audio.stop();
+    midi.stop();
+
+    EXPECT_EQ (invalidMessages, 0);
+    EXPECT_LE (largestDrain, glow::AppProcessor::maxQueuedMessages);
+    EXPECT_GT (audio.getRounds(), 100);
+    EXPECT_GT (midi.getRounds(), 100);
+    EXPECT_GT (round, 100);
+}
+
+//==============================================================================
+// The same through the real window: its scheduler switching modes and opening and closing the DAW
+// port while the port's input thread delivers, the editor painting its preview, the log written
+// from two threads.
+TEST (ConcurrencyStress, WindowUnderLoad)
+{
+    juce::File ("~/.Glowstack Launchpad Mini MK3").deleteRecursively();
+    glow::test::LogCapture log;
+    juce::Logger::setCurrentLogger (&log);
+    midiRingClear();
+
+    VirtualMidiPorts ports;
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    auto window = std::make_unique<AppWindow> (&ports);
+    window->stopTimer();
+    window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    auto& processor = *window->getProcessor();
+    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
+    processor.prepareToPlay (kSampleRate, kMaxBlock);
+    auto* editor = window->getContentComponent()->getChildComponent (0);
+    ASSERT_NE (editor, nullptr);
+
+    juce::AudioBuffer<float> storage (2, kMaxBlock);
+    Worker audio ([&] (int round)
+                  { processOneBlock (processor, storage, round); });
+    Worker daw ([&] (int round)
+                {
+                    ports.sendFromDaw (dawMessage (round));
+                    if (round % 16 == 0)
+                        std::this_thread::sleep_for (std::chrono::microseconds (200)); });
+
+    juce::Image preview (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    int round = 0;
+
+    for (const auto end = nowMs() + kRunMs; nowMs() < end; ++round)
+    {
+        if (round % 10 == 0)
+            changeParameters (processor, round / 10);
+
+        if (round % 60 == 0)
+            setParameter (processor, "mode", (float) ((round / 60) % 2));
+
+        window->timerCallback();
+
+        if (round % 25 == 0)
+        {
+            juce::Graphics g (preview);
+            editor->paintEntireComponent (g, true);
+            midiRingDump (256);
+        }
+    }
+
+    audio.stop();
+    daw.stop();
+    ports.waitUntilDelivered();
+    window.reset();
+    juce::Logger::setCurrentLogger (nullptr);
+
+    EXPECT_TRUE (ports.getLaunchpad().getErrors().isEmpty()) << ports.getLaunchpad().getErrors().joinIntoString ("\n");
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_GT (audio.getRounds(), 100);
+    EXPECT_GT (round, 100);
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+}

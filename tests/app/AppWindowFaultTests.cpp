@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Faults the window must survive, on emulated devices: Launchpad sends that fail at chosen
+// moments, a DAW port that vanishes while open and comes back, damaged settings files and a log
+// folder that cannot be written. The timer is stopped; every tick is a direct call.
+#include "app/AppLogger.h"
+#include "app/AppWindow.h"
+#include "app/LaunchpadMeterApp.h"
+#include "app/Log.h"
+#include "app/MidiRing.h"
+#include "app/VirtualMidiPorts.h"
+#include "tests/app/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using glow::test::linesOf;
+
+const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+constexpr double kSampleRate = 44100.0;
+constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
+constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
+
+// Resolved when used: the test main gives the process its own home folder only once it runs.
+juce::File settingsFolder() { return juce::File ("~/.Glowstack Launchpad Mini MK3"); }
+juce::File settingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.settings"); }
+juce::File mcuFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
+
+juce::String audioError (int depth)
+{
+    return "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
+}
+
+juce::String mcuError (int depth)
+{
+    return "ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
+}
+
+// Style Center at a full-scale stereo input: channel columns 3 and 4, meter cells 2..7 lit, turned
+// as the orientation says.
+glow::Grid8x8 meterPicture (int orientation)
+{
+    glow::Grid8x8 grid {};
+
+    for (int column : { 3, 4 })
+    {
+        for (int cell = 2; cell < 8; ++cell)
+        {
+            const std::pair<int, int> places[4] = { { cell, column }, { 7 - cell, 7 - column }, { column, 7 - cell }, { 7 - column, cell } };
+            const auto [row, col] = places[orientation];
+            grid[(size_t) row][(size_t) col] = kClassicRows[cell];
+        }
+    }
+
+    return grid;
+}
+
+class AppWindowFaultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settingsFolder().deleteRecursively();
+        juce::Logger::setCurrentLogger (&log);
+        midiRingClear();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    void start (bool withLaunchpad)
+    {
+        if (withLaunchpad)
+            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+        window = std::make_unique<AppWindow> (&ports);
+        window->stopTimer();
+        processor().prepareToPlay (kSampleRate, kDueBlock);
+    }
+
+    // Starts with the Launchpad, lets the takeover finish and paints the audio meter.
+    void startMetering()
+    {
+        start (true);
+        tick (2);
+        produceFrame();
+        tick();
+        log.take();
+    }
+
+    // DAW mode on the DAW port, with the strips lit at these codes.
+    void startDawMetering (std::initializer_list<int> codes)
+    {
+        startMetering();
+        window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+        setParameter ("mode", 1.0f);
+        tick();
+        ASSERT_TRUE (window->isMcuPortOpen());
+        sendCodes (codes);
+        tick();
+        log.take();
+    }
+
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            window->timerCallback();
+    }
+
+    glow::AppProcessor& processor() { return *window->getProcessor(); }
+    LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
+
+    void setParameter (const char* id, float plainValue)
+    {
+        auto* parameter = processor().getAPVTS().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    // One full-scale stereo block with a due frame, as the audio thread would run it.
+    void produceFrame()
+    {
+        juce::AudioBuffer<float> buffer (2, kDueBlock);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, kDueBlock);
+        juce::MidiBuffer midi;
+        processor().processBlock (buffer, midi);
+    }
+
+    // Strip n at the n-th code, as channel pressure from the DAW, delivered before returning.
+    void sendCodes (std::initializer_list<int> codes)
+    {
+        int strip = 0;
+        for (auto code : codes)
+            ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, (strip++ << 4) | code));
+        ports.waitUntilDelivered();
+    }
+
+    static AppWindow::MidiMsg onePadMessage()
+    {
+        AppWindow::MidiMsg message {};
+        const std::uint8_t bytes[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 };
+        std::copy (std::begin (bytes), std::end (bytes), message.data);
+        message.size = (int) sizeof (bytes);
+        return message;
+    }
+
+    // The next takeover as a user gets it: the device chosen anew in the editor.
+    void takeOverAgain()
+    {
+        launchpad().failSendsAfter (-1);
+        ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+        ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+        tick (2);
+        produceFrame();
+        tick();
+    }
+
+    // Every pad shows the picture, every button is dark, and the device understood every message.
+    void expectWholePicture (const glow::Grid8x8& picture)
+    {
+        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+        EXPECT_TRUE (launchpad().getErrors().isEmpty());
+
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                EXPECT_EQ (launchpad().getPad (row, col), glow::Color::toRGB (picture[(size_t) row][(size_t) col])) << "pad row " << row << " col " << col;
+
+        for (int i = 1; i <= 8; ++i)
+        {
+            EXPECT_EQ (launchpad().getLed (90 + i), glow::Color::Rgb {}) << "top button " << i;
+            EXPECT_EQ (launchpad().getLed (10 * i + 9), glow::Color::Rgb {}) << "side button " << i;
+        }
+    }
+
+    VirtualMidiPorts ports;
+    glow::test::LogCapture log;
+    std::unique_ptr<AppWindow> window;
+};
+} // namespace
+
+//==============================================================================
+// In every case below the picture changes while sends fail, so a frame buffer that believed the
+// lost messages had arrived would leave stale pads behind after the next takeover.
+
+TEST_F (AppWindowFaultTest, FailedFirstTakeoverMessage)
+{
+    startMetering();
+    setParameter ("orientation", 1.0f);
+    ports.chooseLaunchpad ({});
+    launchpad().failSendsAfter (0);
+    log.take();
+
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-launchpad)", "WARNING: reset send failed during takeover", "MIDI output changed: virtual-launchpad" }));
+    EXPECT_EQ (window->getTakeoverCountdown(), 0);
+
+    produceFrame();
+    tick(); // a normal tick at once: the forced full repaint fails too
+    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
+
+    takeOverAgain();
+    expectWholePicture (meterPicture (1));
+}
+
+TEST_F (AppWindowFaultTest, FailedDeferredTakeoverBody)
+{
+    startMetering();
+    setParameter ("orientation", 2.0f);
+    ports.chooseLaunchpad ({});
+    launchpad().failSendsAfter (1);
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    log.take();
+
+    produceFrame();
+    tick (2);
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
+
+    takeOverAgain();
+    expectWholePicture (meterPicture (2));
+}
+
+TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
+{
+    startMetering();
+    for (int i = 0; i < 45; ++i)
+        window->getAudioQueueForTest().push_back (onePadMessage());
+
+    launchpad().failSendsAfter (25);
+    tick(); // 20 go out
+    EXPECT_TRUE (log.take().isEmpty());
+    tick(); // 5 go out, the sixth fails with 25 waiting
+    EXPECT_EQ (log.take(), linesOf ({ audioError (25) }));
+    EXPECT_TRUE (window->getAudioQueue().empty());
+
+    setParameter ("orientation", 3.0f);
+    produceFrame();
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
+
+    takeOverAgain();
+    expectWholePicture (meterPicture (3));
+}
+
+TEST_F (AppWindowFaultTest, FailureMidBacklogInDawMode)
+{
+    startDawMetering ({ 13, 12, 10, 8, 5, 3, 1, 0 });
+    for (int i = 0; i < 45; ++i)
+        window->getMcuQueueForTest().push_back (onePadMessage());
+
+    launchpad().failSendsAfter (25);
+    tick();
+    EXPECT_TRUE (log.take().isEmpty());
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ mcuError (25) }));
+    EXPECT_TRUE (window->getMcuQueueForTest().empty());
+
+    sendCodes ({ 1, 3, 5, 8, 10, 12, 13, 13 });
+    log.take(); // the probes
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ mcuError (1) }));
+
+    takeOverAgain();
+    expectWholePicture (window->getMcuReceiver().buildPreviewGrid());
+    EXPECT_EQ (launchpad().getPad (0, 7), glow::Color::toRGB (0x1F));
+}
+
+TEST_F (AppWindowFaultTest, FailureDuringTheSwitchToAudio)
+{
+    startDawMetering ({ 13, 13, 13, 13, 13, 13, 13, 13 });
+    launchpad().failSendsAfter (0);
+    setParameter ("mode", 0.0f);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
+    EXPECT_FALSE (window->isMcuActive());
+    EXPECT_FALSE (processor().isMcuMode());
+
+    takeOverAgain();
+    expectWholePicture (meterPicture (0));
+}
+
+TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
+{
+    startMetering();
+    launchpad().failSendsAfter (1); // the black fill goes out, Live mode does not
+    window.reset();
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+
+    launchpad().failSendsAfter (-1);
+    startMetering();
+    expectWholePicture (meterPicture (0));
+}
+
+//==============================================================================
+TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
+{
+    startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
+    const auto& receiver = window->getMcuReceiver();
+    ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
+    const auto lastMessageMs = receiver.lastMessageMs.load();
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    sendCodes ({ 3 }); // lost with the port
+    EXPECT_EQ (receiver.levels[0].load(), 12);
+
+    // Ticks at the timer's pace until the meter goes dark; the last message was 3 s ago by then.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 6000.0;
+    while (launchpad().getPad (7, 0) != glow::Color::Rgb {} && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        tick();
+        juce::Thread::sleep (1000 / AppWindow::timerHz);
+    }
+
+    EXPECT_EQ (launchpad().getPad (7, 0), glow::Color::Rgb {});
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastMessageMs, glow::MCUReceiver::kSilenceTimeoutMs);
+    expectWholePicture ({});
+
+    // Within a statistics window the vanished port was closed, and the retry keeps looking for it.
+    const auto lines = log.take();
+    EXPECT_TRUE (lines.contains ("MCU port closed: Glowstack Virtual DAW")) << ::testing::PrintToString (lines);
+    EXPECT_FALSE (window->isMcuPortOpen());
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+    EXPECT_TRUE (window->isMcuActive());
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    tick();
+    EXPECT_TRUE (window->isMcuPortOpen());
+    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+
+    sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
+    tick();
+    expectWholePicture (window->getMcuReceiver().buildPreviewGrid());
+    EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
+}
+
+//==============================================================================
+namespace
+{
+juce::String propertiesXml (const juce::String& values)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values + "</PROPERTIES>\n";
+}
+
+// A processor state block whose parameters hold words and whose tree has an unknown child.
+juce::String wrongTypedFilterState()
+{
+    juce::XmlElement state ("Parameters");
+    for (auto id : { "mode", "meterStyle", "orientation", "boostDb", "monoSum", "sensitivity" })
+    {
+        auto* param = state.createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", "loud");
+    }
+    state.createNewChildElement ("PARAM")->setAttribute ("value", "1");
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block.toBase64Encoding();
+}
+
+juce::MemoryBlock garbage (int seed)
+{
+    juce::Random random (seed);
+    juce::MemoryBlock bytes (700);
+    random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+    bytes[0] = '\xfe'; // not the binary format's magic number either
+    return bytes;
+}
+
+struct DamagedFiles
+{
+    const char* what;
+    juce::MemoryBlock settings;
+    juce::MemoryBlock mcu;
+};
+
+juce::MemoryBlock textBlock (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+std::vector<DamagedFiles> damagedFiles()
+{
+    const auto validSettings = propertiesXml ("  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n  <VALUE name=\"filterState\" val=\"" + wrongTypedFilterState() + "\"/>\n");
+    const auto validMcu = propertiesXml ("  <VALUE name=\"mcuPortName\" val=\"Glowstack Virtual DAW\"/>\n");
+
+    return {
+        { "garbage bytes", garbage (1), garbage (2) },
+        { "truncated XML", textBlock (validSettings.substring (0, validSettings.length() / 2)), textBlock (validMcu.substring (0, 70)) },
+        { "wrong types",
+          textBlock (propertiesXml ("  <VALUE name=\"audioSetup\" val=\"12\"/>\n  <VALUE name=\"shouldMuteInput\" val=\"banana\"/>\n"
+                                    "  <VALUE name=\"filterState\" val=\"" +
+                                    wrongTypedFilterState() + "\"/>\n")),
+          textBlock ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"mcuPortName\"><PORT id=\"7\"/></VALUE></PROPERTIES>\n") },
+        { "another document", textBlock ("<?xml version=\"1.0\"?>\n<PLAYLIST><ITEM/></PLAYLIST>\n"), textBlock ("[mcu]\nmcuPortName = 3\n") },
+    };
+}
+
+bool isPropertiesFile (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+    return xml != nullptr && xml->hasTagName ("PROPERTIES");
+}
+} // namespace
+
+TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
+{
+    for (const auto& files : damagedFiles())
+    {
+        SCOPED_TRACE (files.what);
+        settingsFolder().deleteRecursively();
+        settingsFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (files.settings.getData(), files.settings.getSize()));
+        ASSERT_TRUE (mcuFile().replaceWithData (files.mcu.getData(), files.mcu.getSize()));
+
+        start (false);
+        auto& tree = processor().getAPVTS();
+        for (auto* parameter : processor().getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+            }
+        }
+        EXPECT_EQ (tree.getRawParameterValue ("mode")->load(), 0.0f);
+        EXPECT_EQ (window->getMidiDeviceId(), juce::String());
+
+        setParameter ("mode", 1.0f); // the DAW mode opens no port from a damaged file
+        tick (3);
+        EXPECT_FALSE (window->isMcuPortOpen());
+        window.reset();
+
+        EXPECT_TRUE (isPropertiesFile (settingsFile())) << settingsFile().loadFileAsString();
+        EXPECT_TRUE (isPropertiesFile (mcuFile())) << mcuFile().loadFileAsString();
+
+        start (false); // and the rewritten files start the app again
+        EXPECT_EQ (processor().getAPVTS().getRawParameterValue ("meterStyle")->load(), 1.0f);
+        window.reset();
+        log.take();
+    }
+}
+
+//==============================================================================
+TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
+{
+    // A file where the log folder belongs: no user, root included, can create the log in it.
+    const auto logFolder = standaloneLogFile().getParentDirectory();
+    logFolder.deleteRecursively();
+    logFolder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (logFolder.replaceWithText ("not a folder"));
+
+    {
+        AppLogger logger;
+        juce::Logger::setCurrentLogger (&logger);
+        LaunchpadMeterApp::logStartupDiagnostics();
+
+        startMetering();
+        tick (AppWindow::statisticsTicks * AppWindow::trimWindows); // writes RATE lines and trims
+        trimLogFile (AppWindow::trimmedLogBytes);
+        window.reset();
+        juce::Logger::setCurrentLogger (&log);
+    }
+
+    EXPECT_FALSE (standaloneLogFile().exists());
+    EXPECT_EQ (logFolder.loadFileAsString(), juce::String ("not a folder"));
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_TRUE (launchpad().getErrors().isEmpty());
+    logFolder.deleteFile();
+}

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A logger for the window tests: it keeps every log entry without its time-of-day prefix, from
+// whichever thread (the DAW port's input thread writes PROBE lines).
+
+#include <juce_core/juce_core.h>
+
+#include <initializer_list>
+#include <mutex>
+#include <ostream>
+
+namespace juce
+{
+// Shows log lines readably in failure messages.
+inline void PrintTo (const StringArray& lines, std::ostream* out)
+{
+    *out << "[" << lines.joinIntoString ("] [").toStdString() << "]";
+}
+} // namespace juce
+
+namespace glow::test
+{
+class LogCapture : public juce::Logger
+{
+public:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        lines.add (message.substring (14));
+    }
+
+    juce::StringArray take()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        auto taken = lines;
+        lines.clear();
+        return taken;
+    }
+
+private:
+    std::mutex lock;
+    juce::StringArray lines;
+};
+
+inline juce::StringArray linesOf (std::initializer_list<juce::String> items)
+{
+    juce::StringArray result;
+    for (const auto& item : items)
+        result.add (item);
+    return result;
+}
+} // namespace glow::test
