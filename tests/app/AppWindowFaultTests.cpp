@@ -3,27 +3,18 @@
 // moments, a DAW port that vanishes while open and comes back, damaged settings files and a log
 // folder that cannot be written. The timer is stopped; every tick is a direct call.
 #include "app/AppLogger.h"
-#include "app/AppWindow.h"
 #include "app/LaunchpadMeterApp.h"
 #include "app/Log.h"
-#include "app/MidiRing.h"
-#include "app/VirtualMidiPorts.h"
-#include "tests/app/LogCapture.h"
+#include "tests/app/AppWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using glow::test::linesOf;
+using namespace glow::test;
 
-const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-constexpr double kSampleRate = 44100.0;
-constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
 constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
 
-// Resolved when used: the test main gives the process its own home folder only once it runs.
-juce::File settingsFolder() { return juce::File ("~/.Glowstack Launchpad Mini MK3"); }
 juce::File settingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.settings"); }
 juce::File mcuFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
 
@@ -56,32 +47,9 @@ glow::Grid8x8 meterPicture (int orientation)
     return grid;
 }
 
-class AppWindowFaultTest : public ::testing::Test
+class AppWindowFaultTest : public AppWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        settingsFolder().deleteRecursively();
-        juce::Logger::setCurrentLogger (&log);
-        midiRingClear();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        juce::Logger::setCurrentLogger (nullptr);
-    }
-
-    void start (bool withLaunchpad)
-    {
-        if (withLaunchpad)
-            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-
-        window = std::make_unique<AppWindow> (&ports);
-        window->stopTimer();
-        processor().prepareToPlay (kSampleRate, kDueBlock);
-    }
-
     // Starts with the Launchpad, lets the takeover finish and paints the audio meter.
     void startMetering()
     {
@@ -105,31 +73,6 @@ protected:
         log.take();
     }
 
-    void tick (int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            window->timerCallback();
-    }
-
-    glow::AppProcessor& processor() { return *window->getProcessor(); }
-    LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
-
-    void setParameter (const char* id, float plainValue)
-    {
-        auto* parameter = processor().getAPVTS().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    // One full-scale stereo block with a due frame, as the audio thread would run it.
-    void produceFrame()
-    {
-        juce::AudioBuffer<float> buffer (2, kDueBlock);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, kDueBlock);
-        juce::MidiBuffer midi;
-        processor().processBlock (buffer, midi);
-    }
-
     // Strip n at the n-th code, as channel pressure from the DAW, delivered before returning.
     void sendCodes (std::initializer_list<int> codes)
     {
@@ -137,15 +80,6 @@ protected:
         for (auto code : codes)
             ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, (strip++ << 4) | code));
         ports.waitUntilDelivered();
-    }
-
-    static AppWindow::MidiMsg onePadMessage()
-    {
-        AppWindow::MidiMsg message {};
-        const std::uint8_t bytes[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 };
-        std::copy (std::begin (bytes), std::end (bytes), message.data);
-        message.size = (int) sizeof (bytes);
-        return message;
     }
 
     // The next takeover as a user gets it: the device chosen anew in the editor.
@@ -175,10 +109,6 @@ protected:
             EXPECT_EQ (launchpad().getLed (10 * i + 9), glow::Color::Rgb {}) << "side button " << i;
         }
     }
-
-    VirtualMidiPorts ports;
-    glow::test::LogCapture log;
-    std::unique_ptr<AppWindow> window;
 };
 } // namespace
 

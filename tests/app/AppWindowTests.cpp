@@ -1,53 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and its scheduler on emulated devices. The timer is stopped; every tick is a
 // direct call, so the tests see exactly what each tick does.
-#include "app/AppWindow.h"
-#include "app/MidiRing.h"
-#include "app/VirtualMidiPorts.h"
-#include "tests/app/LogCapture.h"
+#include "tests/app/AppWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using glow::test::linesOf;
+using namespace glow::test;
 
-const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-constexpr double kSampleRate = 44100.0;
-constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
-
-std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
-{
-    return { message.getRawData(), message.getRawData() + message.getRawDataSize() };
-}
-
-class AppWindowTest : public ::testing::Test
+class AppWindowTest : public AppWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        juce::File ("~/.Glowstack Launchpad Mini MK3").deleteRecursively();
-        juce::Logger::setCurrentLogger (&log);
-        midiRingClear();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        juce::Logger::setCurrentLogger (nullptr);
-    }
-
-    void start (bool withLaunchpad)
-    {
-        if (withLaunchpad)
-            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-
-        window = std::make_unique<AppWindow> (&ports);
-        window->stopTimer();
-        processor().prepareToPlay (kSampleRate, kDueBlock);
-    }
-
     // Starts with the Launchpad and lets the takeover finish.
     void startTakenOver()
     {
@@ -55,52 +19,6 @@ protected:
         tick (2);
         log.take();
     }
-
-    void tick (int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            window->timerCallback();
-    }
-
-    glow::AppProcessor& processor() { return *window->getProcessor(); }
-    LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
-
-    void setParameter (const char* id, float plainValue)
-    {
-        auto* parameter = processor().getAPVTS().getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    // One audio block with a due frame, as the audio thread would run it.
-    void produceFrame (float level)
-    {
-        juce::AudioBuffer<float> buffer (2, kDueBlock);
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, kDueBlock);
-        juce::MidiBuffer midi;
-        processor().processBlock (buffer, midi);
-    }
-
-    void fromDaw (std::initializer_list<int> bytes)
-    {
-        std::vector<std::uint8_t> raw;
-        for (auto b : bytes)
-            raw.push_back ((std::uint8_t) b);
-        ports.sendFromDaw (juce::MidiMessage (raw.data(), (int) raw.size()));
-    }
-
-    static AppWindow::MidiMsg onePadMessage()
-    {
-        AppWindow::MidiMsg message {};
-        const std::uint8_t bytes[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 };
-        std::copy (std::begin (bytes), std::end (bytes), message.data);
-        message.size = (int) sizeof (bytes);
-        return message;
-    }
-
-    VirtualMidiPorts ports;
-    glow::test::LogCapture log;
-    std::unique_ptr<AppWindow> window;
 };
 } // namespace
 
