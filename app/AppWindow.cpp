@@ -386,10 +386,14 @@ void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
             logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
     }
 
-    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
-
-    if (message.isChannelPressure() || isArmNote)
+    if (isForReceiver (message))
         mcuReceiver.processIncomingMidi (message);
+}
+
+bool AppWindow::isForReceiver (const juce::MidiMessage& message) noexcept
+{
+    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
+    return message.isChannelPressure() || isArmNote;
 }
 
 //==============================================================================

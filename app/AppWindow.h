@@ -60,6 +60,10 @@ public:
     void closeMcuPort();
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
+    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
+    // off for notes 0..7 (the record-arm states), on any channel. Any thread.
+    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
+
     // Output scheduler: one tick every 8 ms.
     void timerCallback() override;
     void timerCallbackAudio();

@@ -33,14 +33,44 @@ namespace
         return (int) std::clamp (raw, -1.0e6f, 1.0e6f);
     }
 
+    // JUCE's number reader keeps the exponent in an int, which overflows from ten digits on (leading
+    // zeros aside). Exponents that long lie far outside every parameter's range, so such text is no
+    // number here, and it never reaches the reader.
+    bool hasShortExponent (const juce::String& text)
+    {
+        const auto exponentStart = text.indexOfAnyOf ("eE");
+
+        if (exponentStart < 0)
+            return true;
+
+        const auto exponent = text.substring (exponentStart + 1).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
+        return exponent.initialSectionContainingOnly ("0123456789").length() <= 4;
+    }
+
     bool isFiniteNumber (const juce::String& text)
     {
         const auto trimmed = text.trim();
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE") || ! hasShortExponent (trimmed))
             return false;
 
         return std::isfinite (trimmed.getDoubleValue());
+    }
+
+    // The text of a state block (behind the framework's magic number and length) must be valid
+    // UTF-8: JUCE's XML parser steps over a multi-byte sequence by its lead byte and reads past the
+    // end of text whose last sequence is cut short. Blocks too short to carry text are left to the
+    // framework, which refuses them.
+    bool hasValidUtf8Text (const void* data, int sizeInBytes)
+    {
+        constexpr int headerBytes = 8;
+
+        if (data == nullptr || sizeInBytes <= headerBytes)
+            return true;
+
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto length = std::min (sizeInBytes - headerBytes, declaredLength);
+        return length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerBytes, length);
     }
 } // namespace
 
@@ -313,6 +343,9 @@ void AppProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AppProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasValidUtf8Text (data, sizeInBytes))
+        return;
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))

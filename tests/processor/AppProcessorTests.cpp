@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 using glow::AppProcessor;
@@ -267,6 +268,33 @@ TEST (AppProcessorState, GarbageChangesNothing)
     EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
 }
 
+// A corrupt ".settings" file can hand back any bytes. JUCE's XML parser reads past the end of text
+// whose last UTF-8 sequence is cut short (the address sanitizer build reports the first case), so
+// text that is not valid UTF-8 is refused whole.
+TEST (AppProcessorState, TextThatIsNotUtf8ChangesNothing)
+{
+    const char* const texts[] = {
+        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/>\xf4",                      // cut short at the end
+        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/><!--\xc3 --></Parameters>", // a lead byte without its follower
+    };
+
+    for (const auto* text : texts)
+    {
+        Fixture f;
+        f.set ("meterStyle", 2.0f);
+
+        const auto length = (juce::uint32) std::strlen (text);
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356); // the framework's magic number for a state block
+        block.writeInt ((int) length);
+        block.write (text, length);
+        block.writeByte (0);
+
+        f.processor.setStateInformation (block.getData(), (int) block.getDataSize());
+        EXPECT_EQ (f.raw ("meterStyle"), 2.0f) << text;
+    }
+}
+
 TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
 {
     Fixture f;
@@ -293,6 +321,28 @@ TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
 
     f.process (2, 0.5f, 0.5f);
     EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), -23.4f, 1.0e-4f);
+}
+
+// JUCE's number reader overflows an int on exponents of ten digits or more: such values are not
+// numbers, whatever their sign or leading zeros; short exponents still read as before.
+TEST (AppProcessorState, OverlongExponentsAreNotNumbers)
+{
+    Fixture f;
+    f.set ("boostDb", 6.0f);
+    f.set ("sensitivity", 120.0f);
+
+    auto xml = juce::parseXML (R"(<Parameters>
+        <PARAM id="boostDb" value="0e3922222222222222"/>
+        <PARAM id="sensitivity" value="1e-0000000000099999999999"/>
+        <PARAM id="orientation" value="2e+0000"/>
+    </Parameters>)");
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    f.processor.setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_EQ (f.raw ("boostDb"), 6.0f);
+    EXPECT_EQ (f.raw ("sensitivity"), 120.0f);
+    EXPECT_EQ (f.raw ("orientation"), 2.0f);
 }
 
 //==============================================================================
