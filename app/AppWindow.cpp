@@ -237,14 +237,7 @@ void AppWindow::prepareForShutdown()
         juce::MidiBuffer sequence;
         reset.generateReset (sequence, 0);
 
-        for (const auto metadata : sequence)
-        {
-            if (! ports->sendToLaunchpad (metadata.getMessage()))
-            {
-                logT ("WARNING: MIDI send failed during shutdown reset");
-                break;
-            }
-        }
+        sendAll (sequence, "WARNING: MIDI send failed during shutdown reset");
 
         logT ("Shutdown: Launchpad blanked and returned to Live mode");
     }
@@ -517,14 +510,7 @@ void AppWindow::switchToAudio()
         juce::MidiBuffer blanking;
         dawDriver.generateMidiOutput (blanking, 0);
 
-        for (const auto metadata : blanking)
-        {
-            if (! ports->sendToLaunchpad (metadata.getMessage()))
-            {
-                logT ("ERROR: MIDI send failed during mode switch");
-                break;
-            }
-        }
+        sendAll (blanking, "ERROR: MIDI send failed during mode switch");
     }
 
     closeMcuPort();
@@ -596,6 +582,20 @@ int AppWindow::sendFromFront (std::vector<MidiMsg>& queue, const char* modeName)
 
     queue.erase (queue.begin(), queue.begin() + count);
     return count;
+}
+
+// Sends the messages in order, outside the queues and their budget; the first failed send is
+// logged with the given line and ends the burst.
+void AppWindow::sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine)
+{
+    for (const auto metadata : messages)
+    {
+        if (! ports->sendToLaunchpad (metadata.getMessage()))
+        {
+            logT (failureLine);
+            return;
+        }
+    }
 }
 
 bool AppWindow::sendNow (const MidiMsg& message)

@@ -97,6 +97,7 @@ private:
     bool keepStatistics();
     bool isMcuPortListed() const;
     bool sendNow (const MidiMsg& message);
+    void sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine);
     int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
     float rawParameter (const char* id) const;
     juce::String readMcuPortName() const;
