@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -39,12 +38,6 @@ juce::PropertiesFile::Options settingsOptions (const char* suffix)
     options.folderName = "";
     options.osxLibrarySubFolder = "Application Support";
     return options;
-}
-
-// A raw parameter value truncated towards zero; a value that is not finite reads as 0.
-int truncated (float raw) noexcept
-{
-    return std::isfinite (raw) ? (int) std::clamp (raw, -1.0e6f, 1.0e6f) : 0;
 }
 
 juce::MidiMessage toMidiMessage (const AppWindow::MidiMsg& message)
@@ -417,7 +410,7 @@ void AppWindow::timerCallback()
 
     const auto statisticsWindowEnded = keepStatistics();
 
-    if (getProcessor() != nullptr)
+    if (auto* processor = getProcessor())
     {
         // A port that vanished while open never delivers again, not even when a port of that name
         // comes back. Once a statistics window, an open DAW port that is no longer listed is
@@ -425,7 +418,7 @@ void AppWindow::timerCallback()
         if (statisticsWindowEnded && mcuActive && mcuInput != nullptr && ! isMcuPortListed())
             closeMcuPort();
 
-        const auto dawWanted = truncated (rawParameter ("mode")) == 1;
+        const auto dawWanted = processor->getRawParameterAsInt ("mode") == 1;
 
         if (dawWanted && ! mcuActive)
         {
@@ -546,7 +539,7 @@ void AppWindow::timerCallbackMCU()
     if (processor == nullptr)
         return;
 
-    const auto orientation = truncated (rawParameter ("orientation"));
+    const auto orientation = processor->getRawParameterAsInt ("orientation");
     mcuReceiver.updateGrid (dawDriver, (glow::Orientation) orientation);
     processor->setDawGrid (mcuReceiver.buildPreviewGrid());
 
@@ -603,15 +596,6 @@ bool AppWindow::sendNow (const MidiMsg& message)
     return ports->sendToLaunchpad (toMidiMessage (message));
 }
 
-float AppWindow::rawParameter (const char* id) const
-{
-    if (auto* processor = getProcessor())
-        if (auto* value = processor->getAPVTS().getRawParameterValue (id))
-            return value->load();
-
-    return 0.0f;
-}
-
 juce::String AppWindow::readMcuPortName() const
 {
     return mcuSettings->getValue (kMcuPortKey, {});
@@ -620,10 +604,5 @@ juce::String AppWindow::readMcuPortName() const
 void AppWindow::appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue)
 {
     for (const auto metadata : buffer)
-    {
-        MidiMsg message {};
-        message.size = std::min (metadata.numBytes, (int) sizeof (message.data));
-        std::memcpy (message.data, metadata.data, (size_t) message.size);
-        queue.push_back (message);
-    }
+        queue.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
 }

@@ -99,7 +99,6 @@ private:
     bool sendNow (const MidiMsg& message);
     void sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine);
     int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
-    float rawParameter (const char* id) const;
     juce::String readMcuPortName() const;
     static void appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue);
 

@@ -23,16 +23,6 @@ namespace
         return *value;
     }
 
-    // A raw parameter value truncated towards zero. Restored state is checked on the way in, so a
-    // value that is not finite never gets here; reading it as 0 keeps the conversion defined anyway.
-    int truncated (float raw) noexcept
-    {
-        if (! std::isfinite (raw))
-            return 0;
-
-        return (int) std::clamp (raw, -1.0e6f, 1.0e6f);
-    }
-
     // JUCE's number reader keeps the exponent in an int, which overflows from ten digits on (leading
     // zeros aside). Exponents that long lie far outside every parameter's range, so such text is no
     // number here, and it never reaches the reader.
@@ -132,14 +122,36 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
 }
 
 //==============================================================================
+AppProcessor::MidiMsg AppProcessor::MidiMsg::fromBytes (const std::uint8_t* bytes, int numBytes) noexcept
+{
+    MidiMsg message {};
+    message.size = std::clamp (numBytes, 0, (int) sizeof (message.data));
+    std::memcpy (message.data, bytes, (size_t) message.size);
+    return message;
+}
+
+// Restored state is checked on the way in, so a value that is not finite never gets here; reading
+// it as 0 keeps the conversion defined anyway.
+int AppProcessor::truncateRaw (float raw) noexcept
+{
+    return std::isfinite (raw) ? (int) std::clamp (raw, -1.0e6f, 1.0e6f) : 0;
+}
+
+int AppProcessor::getRawParameterAsInt (const char* id) const noexcept
+{
+    const auto* value = apvts.getRawParameterValue (id);
+    return value != nullptr ? truncateRaw (value->load()) : 0;
+}
+
+//==============================================================================
 void AppProcessor::updateParametersFromAPVTS() noexcept
 {
-    const auto style = truncated (styleValue.load());
+    const auto style = truncateRaw (styleValue.load());
 
     if (style != currentStyle)
         applyStyle (style);
 
-    const auto orientation = truncated (orientationValue.load());
+    const auto orientation = truncateRaw (orientationValue.load());
 
     if (orientation != currentOrientation)
     {
@@ -305,12 +317,7 @@ void AppProcessor::queueFrameOutput()
         midiQueue.clear();
 
     for (const auto metadata : frameOutput)
-    {
-        MidiMsg message {};
-        message.size = std::min (metadata.numBytes, (int) sizeof (message.data));
-        std::memcpy (message.data, metadata.data, (size_t) message.size);
-        midiQueue.push_back (message);
-    }
+        midiQueue.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
 
     queuedMessages.store ((int) midiQueue.size(), std::memory_order_relaxed);
 }

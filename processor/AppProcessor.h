@@ -34,6 +34,9 @@ public:
     {
         std::uint8_t data[512];
         std::int32_t size;
+
+        // The first 512 bytes of a raw message; the rest of the record is zero.
+        static MidiMsg fromBytes (const std::uint8_t* bytes, int numBytes) noexcept;
     };
 
     // While nothing drains the queue (no Launchpad chosen, or the DAW port missing in DAW mode) it
@@ -50,6 +53,11 @@ public:
     // Applies parameters that changed since the last call to the engines. Audio thread (and the
     // prepare step before the callbacks start).
     void updateParametersFromAPVTS() noexcept;
+
+    // A parameter's raw value truncated towards zero, as readers that need a whole number take it
+    // (a choice index, the mode). A value that is not finite reads as 0. Any thread.
+    int getRawParameterAsInt (const char* id) const noexcept;
+    static int truncateRaw (float raw) noexcept;
 
     //==============================================================================
     const juce::String getName() const override;

@@ -235,7 +235,7 @@ AppEditor::~AppEditor()
 //==============================================================================
 int AppEditor::readInt (const char* parameterId) const
 {
-    return (int) processor.getAPVTS().getRawParameterValue (parameterId)->load();
+    return processor.getRawParameterAsInt (parameterId);
 }
 
 void AppEditor::setParameter (const char* parameterId, int value)
