@@ -2,6 +2,7 @@
 #include "daw/MCUReceiver.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace glow
 {
@@ -10,7 +11,7 @@ namespace
 {
     // The MIDI input thread and the message thread meet only in these atomics: they must never fall
     // back to a lock.
-    static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);
 
@@ -85,6 +86,26 @@ namespace
     {
         return channel >= 0 && channel < MCUReceiver::kNumStrips;
     }
+
+    constexpr int kStampCodeBits = 8;
+
+    std::uint8_t codeOf (std::uint64_t stamped) noexcept
+    {
+        return (std::uint8_t) (stamped & 0xFF);
+    }
+
+    double timeOf (std::uint64_t stamped) noexcept
+    {
+        return (double) (stamped >> kStampCodeBits) / 1000.0;
+    }
+
+    // What the surface shows for a code left alone: one code lower for every 150 ms since it
+    // arrived. A code stamped a moment after the tick read the clock counts as just arrived.
+    double decayedLevel (std::uint64_t stamped, double nowMs) noexcept
+    {
+        const auto elapsedMs = std::max (0.0, nowMs - timeOf (stamped));
+        return std::max (0.0, (double) codeOf (stamped) - elapsedMs / MCUReceiver::kDecayMsPerCode);
+    }
 } // namespace
 
 //==============================================================================
@@ -116,7 +137,7 @@ void MCUReceiver::processNote (const juce::MidiMessage& message) noexcept
     // no sign of life from the meter stream, so the time is left alone.
     const auto isArmed = message.isNoteOn (false);
     armed[(size_t) note].store (isArmed, kRelaxed);
-    levels[(size_t) note].store (0, kRelaxed);
+    levels[(size_t) note].store (stampLevel (0, 0.0), kRelaxed);
 }
 
 void MCUReceiver::processMeter (const juce::MidiMessage& message, double nowMs) noexcept
@@ -130,9 +151,26 @@ void MCUReceiver::processMeter (const juce::MidiMessage& message, double nowMs) 
     else if (code == kSetOverloadCode)
         clip[strip].store (true, kRelaxed);
     else
-        levels[strip].store ((std::uint8_t) code, kRelaxed);
+        levels[strip].store (stampLevel ((std::uint8_t) code, nowMs), kRelaxed);
 
     lastMessageMs.store (nowMs, kRelaxed);
+}
+
+std::uint64_t MCUReceiver::stampLevel (std::uint8_t code, double nowMs) noexcept
+{
+    // The clock never runs backwards from 0; anything else (or NaN) stamps time 0.
+    const auto micros = nowMs > 0.0 ? (std::uint64_t) std::llround (nowMs * 1000.0) : 0u;
+    return (micros << kStampCodeBits) | code;
+}
+
+std::uint8_t MCUReceiver::getLevel (int strip) const noexcept
+{
+    return isStrip (strip) ? codeOf (levels[(size_t) strip].load (kRelaxed)) : 0;
+}
+
+double MCUReceiver::getLevelTimeMs (int strip) const noexcept
+{
+    return isStrip (strip) ? timeOf (levels[(size_t) strip].load (kRelaxed)) : 0.0;
 }
 
 int MCUReceiver::mcuLevelToTopRow (std::uint8_t level) noexcept
@@ -179,7 +217,7 @@ void MCUReceiver::advanceDisplayLevels (double nowMs) noexcept
 
     for (size_t channel = 0; channel < displayLevels.size(); ++channel)
     {
-        const auto target = (double) levels[channel].load (kRelaxed);
+        const auto target = decayedLevel (levels[channel].load (kRelaxed), nowMs);
         auto& display = displayLevels[channel];
         display = target >= display ? target : std::max (target, display - fall);
     }

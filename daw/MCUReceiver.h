@@ -17,11 +17,16 @@ namespace glow
 // Receives the Mackie Control channel meters and record-arm states of the eight channel strips a
 // DAW reports, and draws them as eight meters of eight pads each.
 //
+// Like the hardware surfaces it stands in for, it lowers each meter by itself, one code every
+// 150 ms since that strip's code arrived: hosts that follow the protocol send a code only when the
+// level rises above what the surface shows.
+//
 // Threading: processIncomingMidi runs on the MIDI input thread and is the only writer of `levels`,
 // `clip`, `armed` and `lastMessageMs`. Everything else runs on the message thread, which reads
-// those four with relaxed loads and alone owns `displayLevels` and `lastUpdateMs`. Each shared
-// value is its own relaxed atomic: nothing depends on the order in which two of them become
-// visible. No operation locks or allocates.
+// those four with relaxed loads and alone owns `displayLevels` and `lastUpdateMs`. A strip's code
+// and the time it arrived share one atomic word, so a tick never pairs a new code with an old
+// time; otherwise nothing depends on the order in which two shared values become visible. No
+// operation locks or allocates.
 //
 // Index n of every per-strip array is channel strip n + 1 of the DAW's current bank. Whatever
 // message arrives, nothing is indexed outside the eight strips.
@@ -37,8 +42,12 @@ public:
     // The DAW counts as connected while its last meter message is at most this old.
     static constexpr double kSilenceTimeoutMs = 3000.0;
 
-    // The display level falls by this many meter codes per second.
+    // The display level falls by this many meter codes per second towards its target.
     static constexpr double kFallCodesPerSecond = 120.0;
+
+    // A received code lowers itself by one code per this many milliseconds since it arrived, so
+    // the top code 12 (100 %) is gone after 1.8 s.
+    static constexpr double kDecayMsPerCode = 150.0;
 
     // Dark pads above a meter, by meter code 0..13.
     static constexpr std::array<int, 14> kMapping { 8, 7, 6, 5, 4, 3, 3, 2, 2, 2, 1, 1, 0, 0 };
@@ -60,7 +69,8 @@ public:
     static int mcuLevelToTopRow (std::uint8_t level) noexcept;
 
     // Message thread, once per output tick. Smooths the levels (instant rise, a fall of 120 codes
-    // per second since the previous connected update) and paints all 64 pads in the orientation.
+    // per second since the previous connected update, towards each strip's received code lowered
+    // by one code per 150 ms since it arrived) and paints all 64 pads in the orientation.
     // Returns false, after blanking the frame buffer, while no meter message has arrived for more
     // than 3000 ms or none ever has; the display levels are then left as they were.
     bool updateGrid (LaunchpadDriver& driver, Orientation orientation) noexcept;
@@ -81,8 +91,16 @@ public:
     // keeps showing the meters as they were left.
     Grid8x8 buildPreviewGrid() const noexcept;
 
+    // A strip's latest meter code 0..13, and when it arrived (0 when it came from a note).
+    std::uint8_t getLevel (int strip) const noexcept;
+    double getLevelTimeMs (int strip) const noexcept;
+
+    // A strip's code and its time of arrival in one word: the code in the low 8 bits, whole
+    // microseconds of the millisecond clock above them (enough for two thousand years of uptime).
+    static std::uint64_t stampLevel (std::uint8_t code, double nowMs) noexcept;
+
     //==============================================================================
-    std::array<std::atomic<std::uint8_t>, kNumStrips> levels {}; // meter codes 0..13
+    std::array<std::atomic<std::uint64_t>, kNumStrips> levels {}; // stamped meter codes (stampLevel)
     std::array<std::atomic<bool>, kNumStrips> clip {};
     std::array<std::atomic<bool>, kNumStrips> armed {};
     std::atomic<double> lastMessageMs { 0.0 }; // 0: no meter message since construction

@@ -55,8 +55,8 @@ struct DawPath
         if (AppWindow::isForReceiver (message))
             receiver.processIncomingMidi (message, nowMs);
 
-        for (const auto& level : receiver.levels)
-            require (level.load() <= glow::MCUReceiver::kMaxLevelCode, "level outside the meter codes");
+        for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
+            require (receiver.getLevel (strip) <= glow::MCUReceiver::kMaxLevelCode, "level outside the meter codes");
     }
 
     // The window's DAW tick: render, take the preview, turn the changes into LED messages.

@@ -46,7 +46,7 @@ Snapshot snapshotOf (const MCUReceiver& receiver)
 
     for (size_t i = 0; i < 8; ++i)
     {
-        snapshot.levels[i] = receiver.levels[i].load();
+        snapshot.levels[i] = receiver.getLevel ((int) i);
         snapshot.clip[i] = receiver.clip[i].load();
         snapshot.armed[i] = receiver.armed[i].load();
     }
@@ -70,7 +70,7 @@ std::string describe (const Snapshot& s)
 void prime (MCUReceiver& receiver)
 {
     for (size_t i = 0; i < 8; ++i)
-        receiver.levels[i] = 5;
+        receiver.levels[i] = MCUReceiver::stampLevel (5, kStartMs);
 
     receiver.lastMessageMs = kStartMs;
 }
@@ -222,7 +222,7 @@ TEST (MCUReceiver, EveryChannelPressureValueStaysWithinTheStrips)
 
         if (code <= 13)
         {
-            EXPECT_EQ (receiver.levels[strip].load(), code) << value;
+            EXPECT_EQ (receiver.getLevel ((int) strip), code) << value;
         }
         else
         {
@@ -343,15 +343,18 @@ TEST (MCUReceiver, ConnectedUpToThreeSecondsAfterTheLastMeterMessage)
     {
         MCUReceiver receiver;
 
+        // Strip 8 is armed, so a painted frame shows its red quiet-end pad whatever its level
+        // has decayed to.
+        receiver.processIncomingMidi (juce::MidiMessage::noteOn (1, 7, (std::uint8_t) 127), kStartMs);
+
         if (c.lastMessageMs > 0.0)
             sendMeter (receiver, 0, 13, c.lastMessageMs);
 
         auto driver = paintedDriver();
         EXPECT_EQ (receiver.updateGrid (driver, Orientation::BottomToTop, c.nowMs), c.connected) << c.name;
 
-        const auto expectedTopLeft = c.connected ? 0x1F : Color::Off;
-        EXPECT_EQ (driver.currentGrid[0][0], expectedTopLeft) << c.name;
-        EXPECT_EQ (driver.currentGrid[7][7], Color::Off) << c.name;
+        const auto expectedArmPad = c.connected ? 0x1F : Color::Off;
+        EXPECT_EQ (driver.currentGrid[7][7], expectedArmPad) << c.name;
     }
 }
 
@@ -412,10 +415,10 @@ TEST (MCUReceiver, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
     EXPECT_EQ (ticks, 12); // 100 ms at 120 ticks a second
     EXPECT_NEAR (receiver.displayLevels[0], 0.0, 1.0e-9);
 
-    // Back up again in a single tick.
+    // Back up again in a single tick, to the new code as it stands one tick after it arrived.
     sendMeter (receiver, 0, 9, now);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, now + kTickMs));
-    EXPECT_EQ (receiver.displayLevels[0], 9.0);
+    EXPECT_NEAR (receiver.displayLevels[0], 9.0 - kTickMs / MCUReceiver::kDecayMsPerCode, 1.0e-3);
 }
 
 TEST (MCUReceiver, FirstUpdateAfterSilenceAppliesTheWholeFall)
@@ -540,4 +543,89 @@ TEST (MCUReceiver, DecodingAndRenderingNeverAllocate)
     }
 
     EXPECT_EQ (allocations, 0);
+}
+
+//==============================================================================
+TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
+{
+    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms. A check holds the
+    // display level within [lo, hi] right after that tick's update.
+    struct Check
+    {
+        int tick;
+        double lo, hi;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> codes; // (tick, code) for strip 0, stamped at that tick
+        std::vector<Check> checks;
+    };
+
+    std::vector<Check> continuousChecks;
+    std::vector<std::pair<int, int>> continuousCodes;
+
+    for (int tick = 0; tick <= 240; ++tick)
+    {
+        if (tick % 10 == 0) // every 83 ms, as hosts that send the level all the time do
+            continuousCodes.push_back ({ tick, 9 });
+
+        continuousChecks.push_back ({ tick, 8.5 - 1.0e-3, 9.0 }); // shown as code 9, as without the decay
+    }
+
+    constexpr double e = 1.0e-3;
+    const std::vector<Case> cases {
+        { "a single peak falls one code per 150 ms and is gone after 1.8 s",
+          { { 0, 12 } },
+          { { 0, 12.0 - e, 12.0 }, { 18, 11.0 - e, 11.0 + e }, { 36, 10.0 - e, 10.0 + e }, { 108, 6.0 - e, 6.0 + e }, { 215, 0.0, 0.5 }, { 216, 0.0, e } } },
+        { "a continuous stream looks as it did", continuousCodes, continuousChecks },
+        { "a lower code still falls at 120 codes a second",
+          { { 0, 12 }, { 1, 3 } },
+          { { 1, 11.0 - e, 11.0 + e }, { 5, 7.0 - e, 7.0 + e }, { 9, 3.0 - e, 3.0 + e } } },
+        { "a new peak during the decay rises at once",
+          { { 0, 12 }, { 72, 10 } },
+          { { 71, 12.0 - 71.0 * kTickMs / 150.0 - e, 12.0 - 71.0 * kTickMs / 150.0 + e }, { 72, 10.0 - e, 10.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        MCUReceiver receiver;
+        LaunchpadDriver driver;
+        const auto lastTick = c.checks.back().tick;
+        size_t nextCode = 0, nextCheck = 0;
+
+        for (int tick = 0; tick <= lastTick; ++tick)
+        {
+            const auto now = kStartMs + tick * kTickMs;
+
+            for (; nextCode < c.codes.size() && c.codes[nextCode].first == tick; ++nextCode)
+                sendMeter (receiver, 0, c.codes[nextCode].second, now);
+
+            ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, now)) << c.name;
+
+            for (; nextCheck < c.checks.size() && c.checks[nextCheck].tick == tick; ++nextCheck)
+            {
+                EXPECT_GE (receiver.displayLevels[0], c.checks[nextCheck].lo) << c.name << " at tick " << tick;
+                EXPECT_LE (receiver.displayLevels[0], c.checks[nextCheck].hi) << c.name << " at tick " << tick;
+            }
+        }
+    }
+}
+
+TEST (MCUReceiver, EachStripKeepsTheTimeOfItsOwnCode)
+{
+    MCUReceiver receiver;
+    sendMeter (receiver, 0, 12, kStartMs);
+    sendMeter (receiver, 1, 12, kStartMs + 600.0);
+    sendMeter (receiver, 0, 14, kStartMs + 600.0); // an overload mark is no new code
+
+    EXPECT_EQ (receiver.getLevel (0), 12);
+    EXPECT_NEAR (receiver.getLevelTimeMs (0), kStartMs, 1.0e-3);
+    EXPECT_NEAR (receiver.getLevelTimeMs (1), kStartMs + 600.0, 1.0e-3);
+
+    LaunchpadDriver driver;
+    ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 600.0));
+    EXPECT_NEAR (receiver.displayLevels[0], 8.0, 1.0e-3);
+    EXPECT_NEAR (receiver.displayLevels[1], 12.0, 1.0e-3);
 }
