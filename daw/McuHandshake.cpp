@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "daw/McuHandshake.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace glow
+{
+
+namespace
+{
+    static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
+
+    // Mackie's manufacturer id, then the model byte.
+    constexpr std::uint8_t kManufacturer[3] = { 0x00, 0x00, 0x66 };
+    constexpr int kHeaderSize = 4;
+
+    constexpr std::uint8_t kDeviceQuery = 0x00;
+    constexpr std::uint8_t kHostConnectionQuery = 0x01;
+    constexpr std::uint8_t kHostConnectionReply = 0x02;
+    constexpr std::uint8_t kConnectionConfirmation = 0x03;
+    constexpr std::uint8_t kFirmwareVersionRequest = 0x13;
+    constexpr std::uint8_t kFirmwareVersionReply = 0x14;
+
+    // Sizes of the SysEx data between F0 and F7.
+    constexpr int kDeviceQuerySize = kHeaderSize + 1;
+    constexpr int kHostConnectionReplySize = kHeaderSize + 1 + 7 + 4;
+    constexpr int kFirmwareVersionRequestSize = kHeaderSize + 2;
+
+    bool isAnsweredModel (std::uint8_t model) noexcept
+    {
+        return model == 0x14 || model == 0x10;
+    }
+
+    bool hasMackieHeader (const std::uint8_t* data, int size) noexcept
+    {
+        return size > kHeaderSize && std::equal (std::begin (kManufacturer), std::end (kManufacturer), data) && isAnsweredModel (data[3]);
+    }
+
+    // The request a SysEx body carries, if it is one this surface answers.
+    bool parseRequest (const std::uint8_t* data, int size, McuHandshake::Request& request) noexcept
+    {
+        if (! hasMackieHeader (data, size))
+            return false;
+
+        const auto command = data[kHeaderSize];
+
+        if (command == kDeviceQuery && size == kDeviceQuerySize)
+            request = McuHandshake::Request::deviceQuery;
+        else if (command == kHostConnectionReply && size == kHostConnectionReplySize)
+            request = McuHandshake::Request::hostConnectionReply;
+        else if (command == kFirmwareVersionRequest && size == kFirmwareVersionRequestSize && data[kHeaderSize + 1] == 0x00)
+            request = McuHandshake::Request::firmwareVersion;
+        else
+            return false;
+
+        return true;
+    }
+
+    template <typename Bytes>
+    void append (juce::MemoryBlock& block, const Bytes& bytes)
+    {
+        block.append (std::data (bytes), std::size (bytes));
+    }
+} // namespace
+
+bool McuHandshake::noteRequest (const juce::MidiMessage& message) noexcept
+{
+    // A SysEx cut short before its data carries no request.
+    if (message.getRawDataSize() < 2 || ! message.isSysEx())
+        return false;
+
+    auto request = Request::deviceQuery;
+
+    if (! parseRequest (message.getSysExData(), message.getSysExDataSize(), request))
+        return false;
+
+    pendingBits.fetch_or (bitFor (request, message.getSysExData()[3]), std::memory_order_relaxed);
+    return true;
+}
+
+juce::MidiMessage McuHandshake::answerFor (Pending pending)
+{
+    juce::MemoryBlock body;
+    append (body, kManufacturer);
+    body.append (&pending.model, 1);
+
+    switch (pending.request)
+    {
+        case Request::deviceQuery:
+            body.append (&kHostConnectionQuery, 1);
+            append (body, kSerial);
+            append (body, kChallenge);
+            break;
+        case Request::hostConnectionReply:
+            body.append (&kConnectionConfirmation, 1);
+            append (body, kSerial);
+            break;
+        case Request::firmwareVersion:
+            body.append (&kFirmwareVersionReply, 1);
+            body.append (kFirmwareVersion, std::strlen (kFirmwareVersion));
+            break;
+    }
+
+    return juce::MidiMessage::createSysExMessage (body.getData(), (int) body.getSize());
+}
+
+juce::String McuHandshake::describeRequest (Request request)
+{
+    switch (request)
+    {
+        case Request::deviceQuery:
+            return "device query";
+        case Request::hostConnectionReply:
+            return "host connection reply";
+        case Request::firmwareVersion:
+            return "firmware version request";
+    }
+
+    return {};
+}
+
+std::uint32_t McuHandshake::bitFor (Request request, std::uint8_t model) noexcept
+{
+    const auto modelIndex = model == kModels[0] ? 0u : 1u;
+    return 1u << ((std::uint32_t) request * 2u + modelIndex);
+}
+
+} // namespace glow
