@@ -224,7 +224,7 @@ void AppWindow::prepareForShutdown()
     stopTimer();
     closeMcuPort();
 
-    if (ports->hasLaunchpadOutput())
+    if (canSendToLaunchpad())
     {
         glow::LaunchpadDriver reset;
         juce::MidiBuffer sequence;
@@ -246,12 +246,19 @@ void AppWindow::closeButtonPressed()
 
 void AppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // A reconnection reopens the same device; it does its own takeover and logging.
+    if (reopeningLaunchpad)
+        return;
+
     const auto id = ports->getLaunchpadIdentifier();
     const auto changed = id != lastLaunchpadId;
     lastLaunchpadId = id;
 
     if (! changed)
         return;
+
+    launchpadGone = false;
+    rememberedLaunchpad = {};
 
     if (ports->hasLaunchpadOutput())
     {
@@ -374,6 +381,29 @@ void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
 
     if (isForReceiver (message))
         mcuReceiver.processIncomingMidi (message);
+    else
+        mcuHandshake.noteRequest (message);
+}
+
+// A host that asks for the surface waits for these answers before it sends any meter. They go out
+// only while the DAW port's output is open; requests that find it closed are dropped.
+void AppWindow::answerDawHandshake()
+{
+    mcuHandshake.takePendingAnswers ([this] (glow::McuHandshake::Pending pending)
+                                     { answerDawRequest (pending); });
+}
+
+void AppWindow::answerDawRequest (glow::McuHandshake::Pending pending)
+{
+    if (mcuOutput == nullptr)
+        return;
+
+    const auto request = glow::McuHandshake::describeRequest (pending.request);
+
+    if (mcuOutput->send (glow::McuHandshake::answerFor (pending)))
+        logT ("MCU handshake: " + request + " answered");
+    else
+        logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
 }
 
 bool AppWindow::isForReceiver (const juce::MidiMessage& message) noexcept
@@ -385,11 +415,13 @@ bool AppWindow::isForReceiver (const juce::MidiMessage& message) noexcept
 //==============================================================================
 void AppWindow::timerCallback()
 {
+    answerDawHandshake();
+
     if (takeoverCountdown > 0)
     {
         if (--takeoverCountdown == 0 && ! pendingTakeoverBody.empty())
         {
-            if (ports->hasLaunchpadOutput())
+            if (canSendToLaunchpad())
             {
                 for (const auto& message : pendingTakeoverBody)
                 {
@@ -409,6 +441,10 @@ void AppWindow::timerCallback()
     }
 
     const auto statisticsWindowEnded = keepStatistics();
+
+    // A Launchpad that came back was just taken over: nothing else is sent until its body is.
+    if (statisticsWindowEnded && checkLaunchpadConnection())
+        return;
 
     if (auto* processor = getProcessor())
     {
@@ -475,6 +511,84 @@ bool AppWindow::isMcuPortListed() const
     return false;
 }
 
+bool AppWindow::canSendToLaunchpad() const
+{
+    return ports->hasLaunchpadOutput() && ! launchpadGone;
+}
+
+// Once a statistics window: notices the chosen Launchpad leaving the device list (unplugged, or
+// the computer slept) and takes it over again when it is back. True when it was reconnected.
+bool AppWindow::checkLaunchpadConnection()
+{
+    if (takeoverCountdown > 0 || (! launchpadGone && lastLaunchpadId.isEmpty()))
+        return false;
+
+    const auto outputs = ports->getAvailableOutputs();
+    const auto find = [&outputs] (auto matches) -> const MidiPortInfo*
+    {
+        for (const auto& output : outputs)
+            if (matches (output))
+                return &output;
+
+        return nullptr;
+    };
+
+    if (! launchpadGone)
+    {
+        if (const auto* listed = find ([this] (const MidiPortInfo& output)
+                                       { return output.identifier == lastLaunchpadId; }))
+        {
+            rememberedLaunchpad = *listed;
+            return false;
+        }
+
+        if (rememberedLaunchpad.identifier != lastLaunchpadId)
+            rememberedLaunchpad = { lastLaunchpadId, lastLaunchpadId };
+
+        launchpadGone = true;
+        logT ("Launchpad disconnected: " + rememberedLaunchpad.name);
+        return false;
+    }
+
+    // After a replug the platform may list the device under a new identifier, but not a new name.
+    const auto* back = find ([this] (const MidiPortInfo& output)
+                             { return output.identifier == rememberedLaunchpad.identifier; });
+
+    if (back == nullptr)
+        back = find ([this] (const MidiPortInfo& output)
+                     { return output.name == rememberedLaunchpad.name; });
+
+    if (back == nullptr)
+        return false;
+
+    reconnectLaunchpad (*back);
+    return ! launchpadGone;
+}
+
+void AppWindow::reconnectLaunchpad (const MidiPortInfo& device)
+{
+    {
+        const juce::ScopedValueSetter<bool> quiet (reopeningLaunchpad, true);
+        ports->reopenLaunchpad (device.identifier);
+    }
+
+    // A device that is listed but cannot be opened yet is tried again in the next window.
+    if (! ports->hasLaunchpadOutput())
+        return;
+
+    launchpadGone = false;
+    lastLaunchpadId = ports->getLaunchpadIdentifier();
+    rememberedLaunchpad = device;
+    logT ("Launchpad reconnected: " + device.name);
+    sendLaunchpadTakeover();
+
+    if (auto* processor = getProcessor())
+        processor->forceFullRefresh();
+
+    if (mcuInput != nullptr)
+        dawDriver.invalidateSentState();
+}
+
 void AppWindow::switchToDaw()
 {
     logT ("MODE SWITCH " + kArrow + " DAW");
@@ -498,7 +612,7 @@ void AppWindow::switchToAudio()
     mcuActive = false;
     dawDriver.clearAll();
 
-    if (ports->hasLaunchpadOutput())
+    if (canSendToLaunchpad())
     {
         juce::MidiBuffer blanking;
         dawDriver.generateMidiOutput (blanking, 0);
@@ -517,7 +631,7 @@ void AppWindow::switchToAudio()
 
 void AppWindow::timerCallbackAudio()
 {
-    if (! ports->hasLaunchpadOutput())
+    if (! canSendToLaunchpad())
         return;
 
     auto* processor = getProcessor();
@@ -547,7 +661,7 @@ void AppWindow::timerCallbackMCU()
     dawDriver.generateMidiOutput (output, 0);
     appendMessages (output, mcuQueue);
 
-    if (! ports->hasLaunchpadOutput())
+    if (! canSendToLaunchpad())
     {
         mcuQueue.clear();
         return;

@@ -3,6 +3,7 @@
 
 #include "app/MidiPorts.h"
 #include "daw/MCUReceiver.h"
+#include "daw/McuHandshake.h"
 #include "device/LaunchpadDriver.h"
 #include "processor/AppProcessor.h"
 
@@ -23,7 +24,8 @@ class StandalonePluginHolder;
 // 120 Hz timer is the only place LED messages leave for the Launchpad.
 //
 // Everything runs on the message thread except handleIncomingMidiMessage, which runs on the DAW
-// port's input thread and touches only the ring, two atomic counters, the log and the receiver.
+// port's input thread and touches only the ring, two atomic counters, the log, the receiver and
+// the handshake's pending requests (answered on the message thread).
 class AppWindow : public juce::DocumentWindow,
                   public juce::ChangeListener,
                   public juce::Timer,
@@ -96,6 +98,11 @@ private:
     // True on the tick that ends a statistics window.
     bool keepStatistics();
     bool isMcuPortListed() const;
+    bool canSendToLaunchpad() const;
+    bool checkLaunchpadConnection();
+    void reconnectLaunchpad (const MidiPortInfo& device);
+    void answerDawHandshake();
+    void answerDawRequest (glow::McuHandshake::Pending pending);
     bool sendNow (const MidiMsg& message);
     void sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine);
     int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
@@ -111,6 +118,7 @@ private:
     glow::LaunchpadDriver dawDriver;
     std::unique_ptr<MidiInputPort> mcuInput;
     std::unique_ptr<MidiOutputPort> mcuOutput;
+    glow::McuHandshake mcuHandshake;
     juce::String currentMcuPortName;
     std::vector<MidiMsg> mcuQueue;
     std::unique_ptr<juce::PropertiesFile> mcuSettings;
@@ -125,6 +133,12 @@ private:
     std::atomic<int> probeRemaining { 0 };
     bool shutdownDone = false;
     bool mcuActive = false;
+
+    // The chosen Launchpad as last seen listed; while it is gone nothing is sent to it, and it is
+    // reopened when a device with its identifier, or else its name, is listed again.
+    MidiPortInfo rememberedLaunchpad;
+    bool launchpadGone = false;
+    bool reopeningLaunchpad = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
 };

@@ -3,6 +3,20 @@
 
 namespace
 {
+// A platform driver may throw when the device has gone away; that counts as a failed send.
+bool sendSafely (juce::MidiOutput& output, const juce::MidiMessage& message)
+{
+    try
+    {
+        output.sendMessageNow (message);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 juce::Array<MidiPortInfo> toPortInfos (const juce::Array<juce::MidiDeviceInfo>& devices)
 {
     juce::Array<MidiPortInfo> ports;
@@ -37,6 +51,8 @@ public:
         : output (std::move (outputToUse))
     {
     }
+
+    bool send (const juce::MidiMessage& message) override { return sendSafely (*output, message); }
 
 private:
     std::unique_ptr<juce::MidiOutput> output;
@@ -73,23 +89,18 @@ void JuceMidiPorts::chooseLaunchpad (const juce::String& identifier)
     deviceManager.setDefaultMidiOutputDevice (identifier);
 }
 
+void JuceMidiPorts::reopenLaunchpad (const juce::String& identifier)
+{
+    // The device manager ignores a choice of the output it already has, so it lets go of it first.
+    deviceManager.setDefaultMidiOutputDevice ({});
+    deviceManager.setDefaultMidiOutputDevice (identifier);
+}
+
 bool JuceMidiPorts::sendToLaunchpad (const juce::MidiMessage& message)
 {
     auto* output = deviceManager.getDefaultMidiOutput();
 
-    if (output == nullptr)
-        return false;
-
-    // A platform driver may throw when the device has gone away; that counts as a failed send.
-    try
-    {
-        output->sendMessageNow (message);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return output != nullptr && sendSafely (*output, message);
 }
 
 juce::ChangeBroadcaster& JuceMidiPorts::getChangeBroadcaster()

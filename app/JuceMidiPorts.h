@@ -16,6 +16,7 @@ public:
     juce::String getLaunchpadIdentifier() const override;
     bool hasLaunchpadOutput() const override;
     void chooseLaunchpad (const juce::String& identifier) override;
+    void reopenLaunchpad (const juce::String& identifier) override;
     bool sendToLaunchpad (const juce::MidiMessage& message) override;
     juce::ChangeBroadcaster& getChangeBroadcaster() override;
 

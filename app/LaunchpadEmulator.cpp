@@ -163,6 +163,18 @@ void LaunchpadEmulator::clearHistory()
     byteCount = 0;
 }
 
+void LaunchpadEmulator::powerOff()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        mode = Mode::Live;
+        leds = {};
+    }
+
+    if (onChange)
+        onChange();
+}
+
 bool LaunchpadEmulator::isLed (int ledIndex) noexcept
 {
     const auto row = ledIndex / 10;

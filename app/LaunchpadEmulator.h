@@ -46,6 +46,10 @@ public:
     // Forgets the received messages and errors; the mode and LEDs stay.
     void clearHistory();
 
+    // The device loses power, as when it is unplugged: back in Live mode with every LED dark. The
+    // received messages stay.
+    void powerOff();
+
     // True for the 80 indices the device lights: pads 11..88, side buttons 19..89, top buttons 91..98.
     static bool isLed (int ledIndex) noexcept;
 

@@ -22,11 +22,15 @@ public:
     virtual void stop() = 0;
 };
 
-// An open MIDI output that is only held open, never written.
+// An open MIDI output. Only the DAW port's output is opened this way; it is written only to answer
+// the DAW's handshake requests, on the message thread.
 class MidiOutputPort
 {
 public:
     virtual ~MidiOutputPort() = default;
+
+    // Sends one message at once. False when the send failed (a driver that throws counts as one).
+    virtual bool send (const juce::MidiMessage& message) = 0;
 };
 
 // Everything the application shell asks of the platform's MIDI devices. The application uses
@@ -51,6 +55,11 @@ public:
     // closes the previous one and, when the choice changed, notifies the change listeners
     // synchronously before returning.
     virtual void chooseLaunchpad (const juce::String& identifier) = 0;
+
+    // Opens the output with this identifier as the Launchpad anew, also when it is the one already
+    // chosen: after the device went away and came back, the old connection to it is dead. Notifies
+    // the change listeners (possibly more than once) as chooseLaunchpad does.
+    virtual void reopenLaunchpad (const juce::String& identifier) = 0;
 
     // Sends one message to the Launchpad output at once. False when there is no output or the send
     // failed; the caller decides what a failure means.

@@ -151,6 +151,15 @@ public:
     }
     ~OutputPort() override { owner.portClosed (this); }
 
+    // The other outputs accept anything and show nothing.
+    bool send (const juce::MidiMessage& message) override
+    {
+        if (identifier == dawOutputId)
+            return owner.sendToDaw (message);
+
+        return owner.isDevicePresent (identifier);
+    }
+
     const juce::String& getIdentifier() const noexcept { return identifier; }
 
 private:
@@ -215,13 +224,30 @@ void VirtualMidiPorts::chooseLaunchpad (const juce::String& identifier)
         return;
 
     launchpadIdentifier = chosen;
+
+    {
+        const std::lock_guard<std::mutex> guard (portsLock);
+        launchpadConnectionLost = false;
+    }
+
     changeBroadcaster.sendSynchronousChangeMessage();
+}
+
+void VirtualMidiPorts::reopenLaunchpad (const juce::String& identifier)
+{
+    // As JUCE's device manager: let go of the output, then open it anew.
+    chooseLaunchpad ({});
+    chooseLaunchpad (identifier);
 }
 
 bool VirtualMidiPorts::sendToLaunchpad (const juce::MidiMessage& message)
 {
-    if (! isDevicePresent (launchpadIdentifier))
-        return false;
+    {
+        const std::lock_guard<std::mutex> guard (portsLock);
+
+        if (launchpadConnectionLost || absentDevices.contains (launchpadIdentifier))
+            return false;
+    }
 
     if (launchpadIdentifier == launchpadId)
         return launchpad.receive (message);
@@ -287,6 +313,35 @@ void VirtualMidiPorts::waitUntilDelivered()
         input->waitUntilIdle();
 }
 
+std::vector<juce::MidiMessage> VirtualMidiPorts::getSentToDaw() const
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    return sentToDaw;
+}
+
+void VirtualMidiPorts::setDawOutputFails (bool fails)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    dawOutputFails = fails;
+}
+
+bool VirtualMidiPorts::sendToDaw (const juce::MidiMessage& message)
+{
+    {
+        const std::lock_guard<std::mutex> guard (portsLock);
+
+        if (dawOutputFails || absentDevices.contains (dawOutputId))
+            return false;
+
+        sentToDaw.push_back (message);
+    }
+
+    if (onSentToDaw)
+        onSentToDaw (message);
+
+    return true;
+}
+
 bool VirtualMidiPorts::isInputOpen (const juce::String& inputIdentifier) const
 {
     const std::lock_guard<std::mutex> guard (portsLock);
@@ -317,19 +372,28 @@ void VirtualMidiPorts::setInputsCanOpen (bool canOpen)
 
 void VirtualMidiPorts::setDevicePresent (const juce::String& identifier, bool present)
 {
-    const std::lock_guard<std::mutex> guard (portsLock);
-
-    if (present)
     {
-        absentDevices.removeString (identifier);
-        return;
+        const std::lock_guard<std::mutex> guard (portsLock);
+
+        if (present)
+        {
+            absentDevices.removeString (identifier);
+            return;
+        }
+
+        if (! absentDevices.addIfNotAlreadyThere (identifier))
+            return;
+
+        for (auto* input : openInputs)
+            if (input->getIdentifier() == identifier)
+                input->unplug();
+
+        if (identifier == launchpadIdentifier)
+            launchpadConnectionLost = true;
     }
 
-    absentDevices.addIfNotAlreadyThere (identifier);
-
-    for (auto* input : openInputs)
-        if (input->getIdentifier() == identifier)
-            input->unplug();
+    if (identifier == launchpadId)
+        launchpad.powerOff();
 }
 
 bool VirtualMidiPorts::isDevicePresent (const juce::String& identifier) const

@@ -4,12 +4,14 @@
 #include "app/LaunchpadEmulator.h"
 #include "app/MidiPorts.h"
 
+#include <functional>
 #include <mutex>
+#include <vector>
 
 // MIDI devices for machines without a MIDI system: an emulated Launchpad output, a DAW port (an
-// input whose messages the owner supplies and an output of the same name) and one other ordinary
-// input and output. Messages supplied for an input arrive on that input's own thread, as from a
-// real MIDI driver.
+// input whose messages the owner supplies and an output of the same name, which records what it
+// is sent) and one other ordinary input and output. Messages supplied for an input arrive on that
+// input's own thread, as from a real MIDI driver.
 class VirtualMidiPorts : public MidiPorts
 {
 public:
@@ -32,6 +34,7 @@ public:
     juce::String getLaunchpadIdentifier() const override;
     bool hasLaunchpadOutput() const override;
     void chooseLaunchpad (const juce::String& identifier) override;
+    void reopenLaunchpad (const juce::String& identifier) override;
     bool sendToLaunchpad (const juce::MidiMessage& message) override;
     juce::ChangeBroadcaster& getChangeBroadcaster() override;
 
@@ -48,6 +51,15 @@ public:
     // Blocks until every message handed to the open inputs so far has been delivered or dropped.
     void waitUntilDelivered();
 
+    // Every message sent to the DAW port's output so far, in order.
+    std::vector<juce::MidiMessage> getSentToDaw() const;
+
+    // Called with every message the DAW port's output accepts, on the sending thread.
+    std::function<void (const juce::MidiMessage&)> onSentToDaw;
+
+    // Makes sends to the DAW port's output fail, as from a driver that throws.
+    void setDawOutputFails (bool fails);
+
     bool isInputOpen (const juce::String& inputIdentifier) const;
     bool isOutputOpen (const juce::String& outputIdentifier) const;
 
@@ -56,8 +68,9 @@ public:
 
     // Unplugs the device with this identifier, or plugs it back in. An absent device is not
     // listed and cannot be opened; an input that was open when it went away never delivers again,
-    // not even once the device is back (it must be opened anew), and sends to an absent Launchpad
-    // fail.
+    // not even once the device is back (it must be opened anew). The Launchpad loses power when
+    // unplugged (it comes back in Live mode, dark), and sends to it fail from then on until it is
+    // chosen or reopened while present.
     void setDevicePresent (const juce::String& identifier, bool present);
     bool isDevicePresent (const juce::String& identifier) const;
 
@@ -70,6 +83,7 @@ private:
 
     void portClosed (InputPort* port);
     void portClosed (OutputPort* port);
+    bool sendToDaw (const juce::MidiMessage& message);
     juce::Array<MidiPortInfo> presentOnly (juce::Array<MidiPortInfo> devices) const;
 
     LaunchpadEmulator launchpad;
@@ -81,4 +95,7 @@ private:
     juce::Array<OutputPort*> openOutputs;
     juce::StringArray absentDevices;
     bool inputsCanOpen = true;
+    bool launchpadConnectionLost = false;
+    bool dawOutputFails = false;
+    std::vector<juce::MidiMessage> sentToDaw;
 };

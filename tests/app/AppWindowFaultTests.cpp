@@ -82,6 +82,25 @@ protected:
         ports.waitUntilDelivered();
     }
 
+    // Ticks until a statistics window ends with a line that starts so (at most one window); the
+    // lines of that tick.
+    juce::StringArray tickUntilLogged (const juce::String& start)
+    {
+        log.take();
+
+        for (int i = 0; i < AppWindow::statisticsTicks; ++i)
+        {
+            tick();
+            const auto lines = log.take();
+
+            for (const auto& line : lines)
+                if (line.startsWith (start))
+                    return lines;
+        }
+
+        return {};
+    }
+
     // The next takeover as a user gets it: the device chosen anew in the editor.
     void takeOverAgain()
     {
@@ -238,18 +257,17 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
     sendCodes ({ 3 }); // lost with the port
-    EXPECT_EQ (receiver.levels[0].load(), 12);
+    EXPECT_EQ (receiver.getLevel (0), 12);
 
-    // Ticks at the timer's pace until the meter goes dark; the last message was 3 s ago by then.
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 6000.0;
-    while (launchpad().getPad (7, 0) != glow::Color::Rgb {} && juce::Time::getMillisecondCounterHiRes() < deadline)
+    // Ticks at the timer's pace until the DAW counts as silent: the meter has decayed and the
+    // pads are blanked.
+    while (juce::Time::getMillisecondCounterHiRes() - lastMessageMs <= glow::MCUReceiver::kSilenceTimeoutMs)
     {
         tick();
         juce::Thread::sleep (1000 / AppWindow::timerHz);
     }
 
-    EXPECT_EQ (launchpad().getPad (7, 0), glow::Color::Rgb {});
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastMessageMs, glow::MCUReceiver::kSilenceTimeoutMs);
+    tick();
     expectWholePicture ({});
 
     // Within a statistics window the vanished port was closed, and the retry keeps looking for it.
@@ -271,6 +289,58 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     tick();
     expectWholePicture (window->getMcuReceiver().buildPreviewGrid());
     EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
+}
+
+//==============================================================================
+TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
+{
+    startMetering();
+    const auto launchpadName = juce::String (VirtualMidiPorts::launchpadName);
+
+    // Nothing is noticed while the device stays.
+    EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    EXPECT_EQ (tickUntilLogged ("Launchpad disconnected: "), linesOf ({ "Launchpad disconnected: " + launchpadName }));
+
+    // Nothing more is sent to it, and the processor's queue stays within its bound.
+    const auto received = launchpad().getMessageCount();
+    for (int i = 0; i < 2 * glow::AppProcessor::maxQueuedMessages; ++i)
+    {
+        produceFrame (i % 2 == 0 ? 1.0f : 0.01f);
+        tick();
+    }
+    EXPECT_EQ (launchpad().getMessageCount(), received);
+    EXPECT_FALSE (log.take().joinIntoString ("\n").contains ("ERROR"));
+
+    // Back again (powered up in Live mode, dark): reconnected once a statistics window, taken
+    // over, and the whole current picture painted.
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (tickUntilLogged ("Launchpad reconnected: "), linesOf ({ "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    EXPECT_EQ (window->getTakeoverCountdown(), AppWindow::takeoverTicks);
+
+    tick (2);
+    produceFrame();
+    tick();
+    expectWholePicture (meterPicture (0));
+
+    // A device that never went away again is left alone.
+    EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
+}
+
+TEST_F (AppWindowFaultTest, LaunchpadChosenAnewWhileUnpluggedEndsTheWait)
+{
+    startMetering();
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    tick (AppWindow::statisticsTicks);
+    ports.chooseLaunchpad ({});
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    log.take();
+
+    tick (AppWindow::statisticsTicks);
+    EXPECT_TRUE (log.take().isEmpty());
+    EXPECT_FALSE (ports.hasLaunchpadOutput());
 }
 
 //==============================================================================

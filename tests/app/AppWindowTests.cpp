@@ -214,8 +214,8 @@ TEST_F (AppWindowTest, InboundMessagesAreRecordedProbedAndRouted)
     ports.waitUntilDelivered();
 
     const auto& receiver = window->getMcuReceiver();
-    EXPECT_EQ (receiver.levels[3].load(), 12);
-    EXPECT_EQ (receiver.levels[4].load(), 10);
+    EXPECT_EQ (receiver.getLevel (3), 12);
+    EXPECT_EQ (receiver.getLevel (4), 10);
     EXPECT_TRUE (receiver.armed[5].load());
     EXPECT_FALSE (receiver.armed[0].load());
 
@@ -319,4 +319,54 @@ TEST_F (AppWindowTest, FailedShutdownResetStillFinishes)
     launchpad().failSendsAfter (0);
     window.reset();
     EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+}
+
+//==============================================================================
+TEST_F (AppWindowTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
+{
+    start (false);
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    log.take();
+
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 }); // device query
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x15, 0x00, 0xF7 }); // the same from an extender: not answered
+    ports.waitUntilDelivered();
+    EXPECT_TRUE (ports.getSentToDaw().empty()); // the input thread only records the request
+    log.take();
+
+    tick();
+    const auto sent = ports.getSentToDaw();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<std::uint8_t> { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x01, 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31, 0x12, 0x34, 0x56, 0x78, 0xF7 }));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered" }));
+
+    // A failed send is reported and the port stays open.
+    ports.setDawOutputFails (true);
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x13, 0x00, 0xF7 });
+    ports.waitUntilDelivered();
+    log.take();
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MCU handshake: the answer to the firmware version request could not be sent " + kDash + " the DAW port stays open" }));
+    EXPECT_TRUE (window->isMcuPortOpen());
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+}
+
+TEST_F (AppWindowTest, HandshakeNeedsAnOpenDawOutput)
+{
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    start (false);
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    ASSERT_TRUE (window->isMcuPortOpen());
+
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 });
+    ports.waitUntilDelivered();
+    log.take();
+    tick();
+    EXPECT_TRUE (log.take().isEmpty());
+
+    // Not kept for later either: a port opened afterwards hears nothing of it.
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    tick();
+    EXPECT_TRUE (ports.getSentToDaw().empty());
 }

@@ -122,6 +122,7 @@ TEST (VirtualMidiPorts, UnpluggedDevicesVanishAndOpenInputsStayDeaf)
     auto input = ports.openInput (VirtualMidiPorts::dawInputId, recorder);
     input->start();
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    ASSERT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
@@ -138,6 +139,12 @@ TEST (VirtualMidiPorts, UnpluggedDevicesVanishAndOpenInputsStayDeaf)
     ports.sendFromDaw (juce::MidiMessage::channelPressureChange (1, 2)); // the old port stays deaf
     ports.waitUntilDelivered();
     EXPECT_TRUE (recorder.messages.empty());
+
+    // The Launchpad came back without power and with its old connection dead, until reopened.
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_FALSE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+    ports.reopenLaunchpad (VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (ports.getLaunchpadIdentifier(), juce::String (VirtualMidiPorts::launchpadId));
     EXPECT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
 
     input.reset();
