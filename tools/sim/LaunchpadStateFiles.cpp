@@ -13,6 +13,11 @@ juce::String hexColour (const glow::Color::Rgb& colour)
 }
 } // namespace
 
+juce::String midiLogLine (double milliseconds, const std::uint8_t* bytes, int size)
+{
+    return juce::String (milliseconds, 1) + ' ' + juce::String::toHexString (bytes, size, 1) + '\n';
+}
+
 LaunchpadStateFiles::LaunchpadStateFiles (LaunchpadEmulator& deviceToShow, const juce::File& folderToUse, double startTimeMs)
     : device (deviceToShow)
     , folder (folderToUse)
@@ -69,7 +74,7 @@ void LaunchpadStateFiles::deviceChanged()
 
     for (const auto& message : received)
     {
-        lines << juce::String (nowMs, 1) << ' ' << juce::String::toHexString (message.data(), (int) message.size(), 1) << '\n';
+        lines << midiLogLine (nowMs, message.data(), (int) message.size());
         byteTotal += (juce::int64) message.size();
     }
 

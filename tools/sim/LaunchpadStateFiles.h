@@ -24,6 +24,10 @@
 // that sends to the device never waits for the disk. That thread must be the only one sending to
 // the device while the files are kept: each message is taken out of the emulator's history right
 // after it arrived, which keeps the history (and this process's memory) from growing.
+// One line of a MIDI log file: milliseconds with one decimal, then the bytes in lower-case hex
+// separated by spaces, then a newline.
+juce::String midiLogLine (double milliseconds, const std::uint8_t* bytes, int size);
+
 class LaunchpadStateFiles
 {
 public:

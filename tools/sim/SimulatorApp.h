@@ -3,10 +3,12 @@
 
 #include "app/LaunchpadMeterApp.h"
 #include "app/VirtualMidiPorts.h"
-#include "tools/sim/DawPipeReader.h"
 #include "tools/sim/LaunchpadStateFiles.h"
+#include "tools/sim/MidiByteParser.h"
+#include "tools/sim/NamedPipeReader.h"
 
 #include <memory>
+#include <string>
 
 // The virtual MIDI devices of the simulator, in a base class of their own so that they are built
 // before the application object and outlive it.
@@ -21,9 +23,13 @@ struct SimulatorDevices
 //
 // The emulated Launchpad shows itself in DIR (launchpad.state, launchpad.midi; see
 // LaunchpadStateFiles), and raw MIDI written into the named pipe DIR/daw.in arrives on the
-// "Glowstack Virtual DAW" input. With --choose-launchpad the emulated Launchpad is the remembered
-// Launchpad at start; without it the user chooses it in the window. Audio, settings and the log
-// are the application's own. A second instance hands over to the running one and touches nothing.
+// "Glowstack Virtual DAW" input. Every message the app sends to the "Glowstack Virtual DAW" output
+// is appended to DIR/daw.midi, in the format of launchpad.midi. The named pipe DIR/sim.in takes
+// one command per line: "unplug launchpad", "plug launchpad", "unplug daw", "plug daw"; any other
+// line is reported on stderr and ignored. With --choose-launchpad the emulated Launchpad is the
+// remembered Launchpad at start; without it the user chooses it in the window. Audio, settings and
+// the log are the application's own. A second instance hands over to the running one and touches
+// nothing.
 class SimulatorApp : private SimulatorDevices,
                      public LaunchpadMeterApp
 {
@@ -37,10 +43,22 @@ public:
 
 private:
     bool startDevices (const juce::StringArray& arguments);
+    bool startPipes (const juce::File& stateDir, juce::String& error);
+    void stopPipes();
     bool refuse (const juce::String& reason);
+    void receiveCommandBytes (const std::uint8_t* bytes, size_t count);
+    void runCommand (const juce::String& command);
+    void logSentToDaw (const juce::MidiMessage& message);
 
     const double startMs;
     std::unique_ptr<LaunchpadStateFiles> stateFiles;
-    DawPipeReader dawPipe;
+    std::unique_ptr<juce::FileOutputStream> dawLog; // message thread only
+
+    NamedPipeReader dawPipe;
+    MidiByteParser dawParser; // the DAW pipe's thread only
+
+    NamedPipeReader commandPipe;
+    std::string pendingCommand; // the command pipe's thread only
+
     bool started = false;
 };

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "tools/sim/MidiByteParser.h"
+#include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
-// A named pipe whose raw bytes are MIDI: whoever writes into it plays a DAW sending to a port. A
-// thread of its own reads the bytes as they come, cuts them into messages and hands each one to
-// the callback, on that thread. Writers may come and go; the pipe stays open for the next one.
-class DawPipeReader
+// A named pipe that other processes write into: a thread of its own reads the bytes as they come
+// and hands each chunk to the callback, on that thread. Writers may come and go; the pipe stays
+// open for the next one.
+class NamedPipeReader
 {
 public:
-    using Callback = std::function<void (const juce::MidiMessage&)>;
+    using Callback = std::function<void (const std::uint8_t* bytes, size_t count)>;
 
-    DawPipeReader() = default;
-    ~DawPipeReader();
+    NamedPipeReader() = default;
+    ~NamedPipeReader();
 
     // Creates the pipe at this path (an existing pipe there is reused) and starts reading. False,
     // with the reason in error, when the pipe cannot be created or opened.
@@ -27,11 +29,10 @@ public:
 private:
     void run();
 
-    Callback onMessage;
-    MidiByteParser parser;
+    Callback onBytes;
     int pipeFd = -1;
     int wakeFds[2] { -1, -1 };
     std::thread thread;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DawPipeReader)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NamedPipeReader)
 };

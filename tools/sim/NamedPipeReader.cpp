@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/sim/DawPipeReader.h"
+#include "tools/sim/NamedPipeReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,12 +16,12 @@ juce::String lastError()
 }
 } // namespace
 
-DawPipeReader::~DawPipeReader()
+NamedPipeReader::~NamedPipeReader()
 {
     stop();
 }
 
-bool DawPipeReader::start (const juce::File& pipePath, Callback callback, juce::String& error)
+bool NamedPipeReader::start (const juce::File& pipePath, Callback callback, juce::String& error)
 {
     const auto path = pipePath.getFullPathName();
     struct stat info
@@ -60,13 +60,13 @@ bool DawPipeReader::start (const juce::File& pipePath, Callback callback, juce::
         return false;
     }
 
-    onMessage = std::move (callback);
+    onBytes = std::move (callback);
     thread = std::thread ([this]
                           { run(); });
     return true;
 }
 
-void DawPipeReader::stop()
+void NamedPipeReader::stop()
 {
     if (thread.joinable())
     {
@@ -84,9 +84,9 @@ void DawPipeReader::stop()
     }
 }
 
-void DawPipeReader::run()
+void NamedPipeReader::run()
 {
-    juce::Thread::setCurrentThreadName ("DAW pipe reader");
+    juce::Thread::setCurrentThreadName ("Pipe reader");
     std::uint8_t buffer[4096];
 
     for (;;)
@@ -107,8 +107,7 @@ void DawPipeReader::run()
         const auto count = ::read (pipeFd, buffer, sizeof (buffer));
 
         if (count > 0)
-            parser.push (buffer, (size_t) count, [this] (const juce::MidiMessage& message)
-                         { onMessage (message); });
+            onBytes (buffer, (size_t) count);
         else if (count < 0 && errno != EAGAIN && errno != EINTR)
             return;
     }
