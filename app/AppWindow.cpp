@@ -136,6 +136,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (ports->hasLaunchpadOutput())
     {
         lastLaunchpadId = ports->getLaunchpadIdentifier();
+        rememberLaunchpad();
         logT ("Startup: remembered Launchpad found " + kArrow + " takeover (id: " + lastLaunchpadId + ")");
         sendLaunchpadTakeover();
 
@@ -258,7 +259,7 @@ void AppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
         return;
 
     launchpadGone = false;
-    rememberedLaunchpad = {};
+    rememberLaunchpad();
 
     if (ports->hasLaunchpadOutput())
     {
@@ -511,6 +512,17 @@ bool AppWindow::isMcuPortListed() const
     return false;
 }
 
+// The chosen Launchpad as the platform lists it now, so that it can be found again by its name
+// should it come back under another identifier.
+void AppWindow::rememberLaunchpad()
+{
+    rememberedLaunchpad = { lastLaunchpadId, lastLaunchpadId };
+
+    for (const auto& output : ports->getAvailableOutputs())
+        if (output.identifier == lastLaunchpadId)
+            rememberedLaunchpad = output;
+}
+
 bool AppWindow::canSendToLaunchpad() const
 {
     return ports->hasLaunchpadOutput() && ! launchpadGone;
@@ -535,15 +547,9 @@ bool AppWindow::checkLaunchpadConnection()
 
     if (! launchpadGone)
     {
-        if (const auto* listed = find ([this] (const MidiPortInfo& output)
-                                       { return output.identifier == lastLaunchpadId; }))
-        {
-            rememberedLaunchpad = *listed;
+        if (find ([this] (const MidiPortInfo& output)
+                  { return output.identifier == lastLaunchpadId; }))
             return false;
-        }
-
-        if (rememberedLaunchpad.identifier != lastLaunchpadId)
-            rememberedLaunchpad = { lastLaunchpadId, lastLaunchpadId };
 
         launchpadGone = true;
         logT ("Launchpad disconnected: " + rememberedLaunchpad.name);

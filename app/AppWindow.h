@@ -98,6 +98,7 @@ private:
     // True on the tick that ends a statistics window.
     bool keepStatistics();
     bool isMcuPortListed() const;
+    void rememberLaunchpad();
     bool canSendToLaunchpad() const;
     bool checkLaunchpadConnection();
     void reconnectLaunchpad (const MidiPortInfo& device);

@@ -64,14 +64,26 @@ CLASSIC_ROWS = [0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F]
 STRIPS = {
     0: [0x00] * 8,
     1: [0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F],
+    2: [0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x7F],
     3: [0x00, 0x00, 0x00, 0x00, 0x00, 0x6F, 0x7F, 0x7F],
+    4: [0x00, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F],
     5: [0x00, 0x00, 0x00, 0x48, 0x5F, 0x6F, 0x7F, 0x7F],
+    6: [0x00, 0x00, 0x00, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
     7: [0x00, 0x00, 0x38, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
     8: [0x00, 0x00, 0x3B, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
+    9: [0x00, 0x00, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
     10: [0x00, 0x28, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
+    11: [0x00, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
     12: [0x18, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
     13: [0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F],
 }
+
+# The surface's handshake with a host, as raw bytes: the host's request and the surface's answer.
+DEVICE_QUERY = bytes.fromhex("f0 00 00 66 14 00 f7")
+HOST_CONNECTION_QUERY = bytes.fromhex("f0 00 00 66 14 01 47 4c 4f 57 30 30 31 12 34 56 78 f7")
+HOST_CONNECTION_REPLY = bytes.fromhex("f0 00 00 66 14 02 47 4c 4f 57 30 30 31 0a 0b 0c 0d f7")
+CONNECTION_CONFIRMATION = bytes.fromhex("f0 00 00 66 14 03 47 4c 4f 57 30 30 31 f7")
+LAUNCHPAD_NAME = "Launchpad Mini MK3 (virtual)"
 
 PROGRAMMER_MODE = bytes.fromhex("f0 00 20 29 02 0d 0e 01 f7")
 LIVE_MODE = bytes.fromhex("f0 00 20 29 02 0d 0e 00 f7")
@@ -283,12 +295,15 @@ class Sim:
         except FileNotFoundError:
             return None
 
-    def messages(self):
+    def messages(self, log_name="launchpad.midi"):
         try:
-            with open(os.path.join(self.state_dir, "launchpad.midi")) as f:
-                return [bytes.fromhex(line.split(" ", 1)[1]) for line in f if line.strip()]
+            with open(os.path.join(self.state_dir, log_name)) as f:
+                return [bytes.fromhex(line.split(" ", 1)[1]) for line in f if line.endswith("\n") and line.strip()]
         except FileNotFoundError:
             return []
+
+    def sent_to_daw(self):
+        return self.messages("daw.midi")
 
     def log_entries(self):
         """The log's entries without their time prefix."""
@@ -353,6 +368,16 @@ class Sim:
         with open(os.path.join(self.state_dir, "daw.in"), "wb") as pipe:
             pipe.write(data)
 
+    def command(self, line):
+        """One line into the simulator's command pipe, e.g. 'unplug launchpad'."""
+        with open(os.path.join(self.state_dir, "sim.in"), "w") as pipe:
+            pipe.write(line + "\n")
+
+    def wait_for_log(self, prefix, count=1, timeout=5):
+        """Waits until the log holds count entries that start with prefix."""
+        wait_for("%d log entries starting %r" % (count, prefix),
+                 lambda: sum(e.startswith(prefix) for e in self.log_entries()) >= count, timeout, self.describe)
+
 
 # ------------------------------------------------------------------------------------------------
 # Checks shared by the cases.
@@ -407,6 +432,29 @@ def dark_picture():
 def daw_picture(codes):
     """Bottom to Top: strip c in column c, its loud end at the top."""
     return [[to_rgb(STRIPS[codes[col]][row]) for col in range(8)] for row in range(8)]
+
+
+def daw_codes(pads):
+    """The meter code each column of a Bottom to Top DAW picture shows, or None where no strip fits."""
+    columns = [[pads[row][col] for row in range(8)] for col in range(8)]
+    by_picture = {tuple(to_rgb(byte) for byte in strip): code for code, strip in STRIPS.items()}
+    return [by_picture.get(tuple(column)) for column in columns]
+
+
+def codes_bytes(codes):
+    """Channel pressure meter messages, strip c at codes[c]."""
+    return bytes(b for strip, code in enumerate(codes) for b in (0xD0, (strip << 4) | code))
+
+
+def start_daw_mode(suite, name="sim"):
+    """A simulator in DAW mode with its DAW port open."""
+    home = suite.new_home()
+    write_mcu_port(home, DAW_PORT)
+    sim = suite.start_sim(name, home=home)
+    sim.wait_for_takeover()
+    sim.click(*MCU_TAB_CENTRE)
+    sim.wait_for_log("NOTE: Launchpad MIDI input not yet opened")
+    return sim
 
 
 def write_mcu_port(home, name):
@@ -505,15 +553,19 @@ def case_daw(suite):
         "NOTE: Launchpad MIDI input not yet opened",
     ], "DAW port opening")
     codes = [1, 3, 5, 7, 8, 10, 12, 13]
-    sim.send_from_daw(bytes(b for strip, code in enumerate(codes) for b in (0xD0, (strip << 4) | code)))
-    last_message = time.monotonic()
+    sim.send_from_daw(codes_bytes(codes))
     wait_for_picture(sim, daw_picture(codes), "the eight DAW strips of codes %s" % codes)
     sim.screenshot("case3-daw")
     expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
-    time.sleep(max(0.0, last_message + 2.0 - time.monotonic()))
-    expect(sim.view().pads() == daw_picture(codes),
-           "the strips should stay lit for three seconds after the last meter message; 2 s after it the emulator shows:\n"
-           + sim.view().text())
+    # A host that sends the levels all the time (here every 50 ms) keeps them lit as they are.
+    with open(os.path.join(sim.state_dir, "daw.in"), "wb", buffering=0) as pipe:
+        until = time.monotonic() + 2.0
+        while time.monotonic() < until:
+            pipe.write(codes_bytes(codes))
+            time.sleep(0.05)
+            view = sim.view()
+            expect(view.pads() == daw_picture(codes),
+                   "the strips should stay as they are while the DAW keeps sending them; the emulator shows:\n" + view.text())
     wait_for_picture(sim, dark_picture(), "every pad dark three seconds after the DAW fell silent")
     suite.close_sim(sim)
 
@@ -595,6 +647,100 @@ def case_single_instance(suite):
     suite.close_sim(first)
 
 
+def case_daw_decay(suite):
+    """7. A host that sends peaks only: the meters fall by themselves, one code per 150 ms."""
+    suite.require_editor()
+    sim = start_daw_mode(suite)
+    sim.send_from_daw(codes_bytes([12] * 8))
+    sent = time.monotonic()
+    wait_for_picture(sim, daw_picture([12] * 8), "the eight strips at code 12")
+    seen = []  # (seconds since the peak, code shown)
+
+    def dark():
+        view = sim.view()
+        codes = daw_codes(view.pads()) if view else [None]
+        if len(set(codes)) == 1 and codes[0] is not None and (not seen or seen[-1][1] != codes[0]):
+            seen.append((time.monotonic() - sent, codes[0]))
+        return codes == [0] * 8
+
+    wait_for("the peaks to fall dark by themselves", dark, 5, sim.describe, interval=0.01)
+    went_dark = seen[-1][0]
+    shown = [code for _, code in seen]
+    expect(shown == sorted(shown, reverse=True) and len(shown) >= 8,
+           "the strips should fall code by code; they showed %s" % seen)
+    # Code 12 is dark (below half a code) 1.725 s after it arrived; the 3 s silence would be later.
+    expect(1.5 <= went_dark <= 2.4, "the strips went dark %.2f s after the peak; the decay takes 1.7 s" % went_dark)
+    for elapsed, code in seen:
+        expected = 12 - elapsed / 0.150
+        expect(abs(code - expected) <= 1.5, "%.2f s after the peak the strips showed code %d; the decay gives %.1f (%s)"
+               % (elapsed, code, expected, seen))
+    suite.close_sim(sim)
+
+
+def case_handshake(suite):
+    """8. The host's device query gets the host connection query, its reply the confirmation."""
+    suite.require_editor()
+    sim = start_daw_mode(suite)
+    sim.send_from_daw(DEVICE_QUERY)
+    wait_for("the host connection query in daw.midi", lambda: HOST_CONNECTION_QUERY in sim.sent_to_daw(), 5,
+             lambda: "daw.midi holds %s\n%s" % ([m.hex(" ") for m in sim.sent_to_daw()], sim.describe()))
+    sim.send_from_daw(HOST_CONNECTION_REPLY)
+    wait_for("the connection confirmation in daw.midi", lambda: CONNECTION_CONFIRMATION in sim.sent_to_daw(), 5,
+             lambda: "daw.midi holds %s\n%s" % ([m.hex(" ") for m in sim.sent_to_daw()], sim.describe()))
+    expect(sim.sent_to_daw() == [HOST_CONNECTION_QUERY, CONNECTION_CONFIRMATION],
+           "the DAW should have received the two answers and nothing else; daw.midi holds %s"
+           % [m.hex(" ") for m in sim.sent_to_daw()])
+    expect_in_order(sim.log_entries(), ["MCU handshake: device query answered",
+                                        "MCU handshake: host connection reply answered"], "handshake")
+    suite.close_sim(sim)
+
+
+def case_launchpad_replug(suite):
+    """9. The Launchpad unplugged and plugged back in is taken over again and shows the meter."""
+    sim = suite.start_sim("sim")
+    sim.wait_for_takeover()
+    suite.wait_for_app_inputs(sim)
+    tone = Tone(suite)
+    try:
+        wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before the unplug")
+        sim.command("unplug launchpad")
+        sim.wait_for_log("Launchpad disconnected: " + LAUNCHPAD_NAME)
+        view = sim.view()
+        expect(view.mode == "live" and view.all_dark(), "the unplugged device should be off; it shows mode %s:\n%s"
+               % (view.mode, view.text()))
+        sim.command("plug launchpad")
+        sim.wait_for_log("Launchpad reconnected: " + LAUNCHPAD_NAME)
+        wait_for_picture(sim, meter_picture(0), "the meter on all 64 pads after the replug")
+        sim.screenshot("case9-replugged")
+    finally:
+        tone.stop()
+    takeovers = [m for m in sim.messages() if m == PROGRAMMER_MODE]
+    expect(len(takeovers) == 2, "the device should be taken over twice; programmer mode was selected %d times" % len(takeovers))
+    expect_in_order(sim.log_entries(), [
+        "Launchpad disconnected: " + LAUNCHPAD_NAME,
+        "Launchpad reconnected: " + LAUNCHPAD_NAME,
+        "Launchpad takeover: reset sent, body deferred (1 msgs)",
+        "Launchpad takeover: body sent (1 msgs)",
+    ], "replug")
+    view = sim.view()
+    expect(view.mode == "programmer" and view.errors == 0, "after the replug the device shows mode %s, %d errors" % (view.mode, view.errors))
+    suite.close_sim(sim)
+
+
+def case_daw_replug(suite):
+    """10. The DAW port unplugged and plugged back in is reopened and delivers meters again."""
+    suite.require_editor()
+    sim = start_daw_mode(suite)
+    sim.command("unplug daw")
+    sim.wait_for_log("MCU port closed: " + DAW_PORT)
+    sim.command("plug daw")
+    sim.wait_for_log("MCU input opened: " + DAW_PORT, count=2)
+    codes = [13, 12, 10, 8, 7, 5, 3, 1]
+    sim.send_from_daw(codes_bytes(codes))
+    wait_for_picture(sim, daw_picture(codes), "the strips of codes %s after the DAW port came back" % codes)
+    suite.close_sim(sim)
+
+
 CASES = [
     ("1", "start-up takeover", case_startup),
     ("2", "tone meter", case_tone),
@@ -602,6 +748,10 @@ CASES = [
     ("4", "orientation arrows", case_orientation),
     ("5", "closing the window", case_close),
     ("6", "single instance", case_single_instance),
+    ("7", "DAW meter decay", case_daw_decay),
+    ("8", "DAW handshake", case_handshake),
+    ("9", "Launchpad replug", case_launchpad_replug),
+    ("10", "DAW port replug", case_daw_replug),
 ]
 
 
