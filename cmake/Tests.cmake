@@ -21,3 +21,8 @@ gtest_discover_tests(GlowstackTests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GLOWSTACK_TEST=1")
+
+# Reference images live in the source tree; what a failing comparison rendered goes to the build.
+target_compile_definitions(GlowstackTests PRIVATE
+    GLOWSTACK_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/tests/ui/golden"
+    GLOWSTACK_GOLDEN_FAILURE_DIR="${CMAKE_BINARY_DIR}/golden-failures")

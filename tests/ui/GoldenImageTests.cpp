@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole panel, drawn headlessly in the states a user sees, against reference images: any
+// change of a pixel anywhere shows here, whatever moved in the code.
+#include "ui/AppEditor.h"
+
+#include "app/VirtualMidiPorts.h"
+#include "daw/MCUReceiver.h"
+#include "processor/AppProcessor.h"
+#include "ui/GoldenImage.h"
+#include "ui/HelpPanel.h"
+#include "ui/PaintTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace glow;
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlock = 800;
+
+struct Fixture
+{
+    Fixture()
+    {
+        ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+        settings.setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+        processor.setMidiPorts (&ports);
+        processor.setMcuSettings (&settings);
+        processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
+        processor.prepareToPlay (kSampleRate, kBlock);
+    }
+
+    ~Fixture() { settingsFile.deleteFile(); }
+
+    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
+
+    /** A loud sine on the left and a quieter one on the right. */
+    void playLoudSignal (int blocks)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, kBlock);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int s = 0; s < kBlock; ++s)
+            {
+                const auto wave = std::sin ((float) (b * kBlock + s) * 0.05f);
+                buffer.setSample (0, s, 0.9f * wave);
+                buffer.setSample (1, s, 0.2f * wave);
+            }
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    /** Eight strips at rising levels as a DAW reports them, strip 3 clipping and strip 6 armed. */
+    void showDawStrips()
+    {
+        MCUReceiver receiver;
+        constexpr double now = 10000.0;
+
+        for (int strip = 0; strip < 8; ++strip)
+            receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5 + strip), now);
+        receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, 2 * 16 + 14), now);
+        receiver.processIncomingMidi (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 127), now);
+
+        LaunchpadDriver driver;
+        receiver.updateGrid (driver, Orientation::BottomToTop, now);
+        processor.setDawGrid (receiver.buildPreviewGrid());
+    }
+
+    AppEditor& editor()
+    {
+        if (editorInstance == nullptr)
+            editorInstance = std::make_unique<AppEditor> (processor);
+        editorInstance->timerCallback();
+        return *editorInstance;
+    }
+
+    juce::Image paint() { return test::paintToImage (editor()); }
+
+    static juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "GlowstackGoldenTest";
+        return options;
+    }
+
+    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("glowstack-golden-test", ".mcu", false);
+    juce::PropertiesFile settings { settingsFile, settingsOptions() };
+    VirtualMidiPorts ports;
+    AppProcessor processor;
+    std::unique_ptr<AppEditor> editorInstance;
+};
+} // namespace
+
+TEST (GoldenImage, AudioModeAtRest)
+{
+    Fixture f;
+    EXPECT_TRUE (test::matchesGolden (f.paint(), "audio-at-rest"));
+}
+
+TEST (GoldenImage, AudioModeWithALitMeter)
+{
+    struct Case
+    {
+        const char* name;
+        float style;
+        int blocks;
+    };
+    const Case cases[] = {
+        { "audio-center-lit", 1.0f, 30 },
+        { "audio-butterfly-lit", 4.0f, 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        f.set ("meterStyle", c.style);
+        f.set ("boostDb", 12.0f);
+        f.set ("monoSum", 1.0f);
+        f.playLoudSignal (c.blocks);
+        EXPECT_TRUE (test::matchesGolden (f.paint(), c.name));
+    }
+}
+
+TEST (GoldenImage, EachOrientationClusterSelected)
+{
+    // The top cluster is the one selected at rest.
+    const char* const names[] = { "audio-at-rest", "orientation-right", "orientation-bottom", "orientation-left" };
+
+    for (int edge = 1; edge < 4; ++edge)
+    {
+        Fixture f;
+        f.set ("orientation", (float) AppEditor::kEdgeToOrient[(size_t) edge]);
+        EXPECT_TRUE (test::matchesGolden (f.paint(), names[edge]));
+    }
+}
+
+TEST (GoldenImage, DawModeWithStripsClipAndArm)
+{
+    Fixture f;
+    f.set ("mode", 1.0f);
+    f.showDawStrips();
+    EXPECT_TRUE (test::matchesGolden (f.paint(), "daw-strips"));
+}
+
+TEST (GoldenImage, SetupGuide)
+{
+    LookAndFeel_Tarnwell lookAndFeel;
+    HelpPanel panel (lookAndFeel);
+    EXPECT_TRUE (test::matchesGolden (test::paintToImage (panel), "setup-guide"));
+}
