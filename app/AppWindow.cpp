@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppWindow.h"
 
-#include "app/JuceMidiPorts.h"
+#include "device/JuceMidiPorts.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
 #include "app/SettingsPanel.h"

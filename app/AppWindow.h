@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/MidiPorts.h"
+#include "device/MidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "daw/McuHandshake.h"
 #include "device/LaunchpadDriver.h"

@@ -22,7 +22,8 @@ set(fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
 
 target_compile_options(Glowstack PRIVATE ${fuzz_sanitizers})
 target_link_options(Glowstack INTERFACE -fsanitize=address,undefined)
-set_property(SOURCE ${glowstack_sources} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
+target_compile_options(GlowstackEmulation PRIVATE ${fuzz_sanitizers})
+set_property(SOURCE ${glowstack_sources} ${glowstack_emulation_sources} APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
 
 file(GLOB fuzz_target_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/fuzz/*Fuzzer.cpp")
 file(GLOB fuzz_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/fuzz/*.h")
@@ -39,5 +40,5 @@ foreach(fuzz_source IN LISTS fuzz_target_sources)
     glowstack_set_warnings("${fuzz_source}" ${fuzz_headers})
     target_compile_options(${fuzz_target} PRIVATE ${fuzz_sanitizers} -fsanitize=fuzzer)
     target_link_options(${fuzz_target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${fuzz_target} PRIVATE Glowstack)
+    target_link_libraries(${fuzz_target} PRIVATE Glowstack GlowstackEmulation)
 endforeach()

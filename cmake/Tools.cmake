@@ -11,3 +11,6 @@ foreach(tool_main IN LISTS tool_mains)
     glowstack_set_warnings(${tool_sources})
     target_link_libraries(glowstack-${tool_name} PRIVATE Glowstack)
 endforeach()
+
+# The simulator is the app on emulated devices.
+target_link_libraries(glowstack-sim PRIVATE GlowstackEmulation)

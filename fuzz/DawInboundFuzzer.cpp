@@ -12,7 +12,7 @@
 #include "daw/MCUReceiver.h"
 #include "device/LaunchpadDriver.h"
 #include "fuzz/FuzzChecks.h"
-#include "tools/sim/MidiByteParser.h"
+#include "emulation/MidiByteParser.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -6,7 +6,7 @@
 // build it checks that every LED message that comes out is whole.
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
 #include "tests/app/LogCapture.h"

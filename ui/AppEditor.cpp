@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AppEditor.h"
 
-#include "app/MidiPorts.h"
+#include "device/MidiPorts.h"
 #include "device/LaunchpadProtocol.h"
 #include "processor/AppProcessor.h"
 #include "ui/FontCompat.h"

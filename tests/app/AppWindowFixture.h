@@ -6,7 +6,7 @@
 
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "tests/app/LogCapture.h"
 
 #include <gtest/gtest.h>

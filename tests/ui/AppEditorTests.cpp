@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AppEditor.h"
 
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
 #include "ui/PaintTestHelpers.h"

@@ -3,7 +3,7 @@
 // change of a pixel anywhere shows here, whatever moved in the code.
 #include "ui/AppEditor.h"
 
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
 #include "ui/GoldenImage.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/LaunchpadEmulator.h"
+#include "emulation/LaunchpadEmulator.h"
 
 #include <juce_core/juce_core.h>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "app/LaunchpadMeterApp.h"
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "tools/sim/LaunchpadStateFiles.h"
-#include "tools/sim/MidiByteParser.h"
+#include "emulation/MidiByteParser.h"
 #include "tools/sim/NamedPipeReader.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/VirtualMidiPorts.h"
+#include "emulation/VirtualMidiPorts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/MidiPorts.h"
+#include "device/MidiPorts.h"
 
 // The platform's MIDI devices through JUCE. The Launchpad output is the audio device manager's
 // default MIDI output, so the device manager opens, owns and remembers it.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LaunchpadEmulator.h"
+#include "emulation/LaunchpadEmulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/LaunchpadEmulator.h"
-#include "app/MidiPorts.h"
+#include "emulation/LaunchpadEmulator.h"
+#include "device/MidiPorts.h"
 
 #include <functional>
 #include <mutex>

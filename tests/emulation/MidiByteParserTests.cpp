@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/sim/MidiByteParser.h"
+#include "emulation/MidiByteParser.h"
 
 #include <gtest/gtest.h>
 
