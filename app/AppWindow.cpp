@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppWindow.h"
 
-#include "device/JuceMidiPorts.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
 #include "app/SettingsPanel.h"
+#include "device/JuceMidiPorts.h"
+#include "ui/Theme.h"
 
 // The standalone holder's header expects these modules and the plug-in factory to be declared first.
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -20,8 +21,6 @@
 namespace
 {
 const char* const kSettingsName = "Glowstack Launchpad Mini MK3";
-const char* const kMcuPortKey = "mcuPortName";
-const juce::Colour kWindowBackground (0xFF0A0A0F);
 
 // The log's transition arrow and explanation dash. JUCE reads a plain char literal as Latin-1,
 // so they are made from their UTF-8 bytes.
@@ -89,7 +88,7 @@ private:
 
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
-    : DocumentWindow ("Glowstack: Launchpad Mini MK3", kWindowBackground, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+    : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
 {
     auto settings = std::make_unique<juce::PropertiesFile> (settingsOptions (".settings"));
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
@@ -281,7 +280,7 @@ void AppWindow::showSettings()
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Audio Settings";
     options.content.setOwned (new SettingsPanel (pluginHolder->deviceManager));
-    options.dialogBackgroundColour = juce::Colour (0xFFF5F3EE);
+    options.dialogBackgroundColour = glow::theme::c (glow::theme::paper);
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.escapeKeyTriggersCloseButton = true;
@@ -455,7 +454,7 @@ void AppWindow::timerCallback()
         if (statisticsWindowEnded && mcuActive && mcuInput != nullptr && ! isMcuPortListed())
             closeMcuPort();
 
-        const auto dawWanted = processor->getRawParameterAsInt ("mode") == 1;
+        const auto dawWanted = processor->getMode() == glow::Mode::daw;
 
         if (dawWanted && ! mcuActive)
         {
@@ -659,7 +658,7 @@ void AppWindow::timerCallbackMCU()
     if (processor == nullptr)
         return;
 
-    const auto orientation = processor->getRawParameterAsInt ("orientation");
+    const auto orientation = processor->getRawParameterAsInt (glow::ids::orientation);
     mcuReceiver.updateGrid (dawDriver, (glow::Orientation) orientation);
     processor->setDawGrid (mcuReceiver.buildPreviewGrid());
 
@@ -718,7 +717,7 @@ bool AppWindow::sendNow (const MidiMsg& message)
 
 juce::String AppWindow::readMcuPortName() const
 {
-    return mcuSettings->getValue (kMcuPortKey, {});
+    return mcuSettings->getValue (glow::settingsKeys::mcuPortName, {});
 }
 
 void AppWindow::appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue)

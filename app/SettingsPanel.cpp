@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SettingsPanel.h"
 
+#include "ui/Theme.h"
+
 namespace
 {
-const juce::Colour kPaper (0xFFF5F3EE);
-const juce::Colour kMutedInk (0xFF8A8A82);
-const juce::Colour kRule (0xFFD4D2C8);
 constexpr int kTitleHeight = 36;
 constexpr int kMargin = 14;
 } // namespace
@@ -25,13 +24,13 @@ SettingsPanel::~SettingsPanel()
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (kPaper);
+    g.fillAll (glow::theme::c (glow::theme::paper));
 
     g.setFont (lookAndFeel.interFont (12.0f, 400).withExtraKerningFactor (0.1f));
-    g.setColour (kMutedInk);
+    g.setColour (glow::theme::c (glow::theme::mutedInk));
     g.drawText ("AUDIO SETTINGS", kMargin, 0, getWidth() - 2 * kMargin, kTitleHeight, juce::Justification::centredLeft, true);
 
-    g.setColour (kRule);
+    g.setColour (glow::theme::c (glow::theme::rule));
     g.fillRect (0, kTitleHeight, getWidth(), 1);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
 
+#include "engines/MeterEngine.h"
+
 #include <algorithm>
 
 namespace glow

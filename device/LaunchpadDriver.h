@@ -2,7 +2,6 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
-#include "engines/MeterEngine.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +19,8 @@ namespace glow
 // throttle and the comparison never allocate; the only allocation an output pass may cause is the
 // MidiBuffer growing to hold the message. The takeover and reset sequences build JUCE MIDI
 // messages and belong on the message thread.
+class MeterEngine;
+
 class LaunchpadDriver
 {
 public:

@@ -31,6 +31,37 @@ enum class MeterStyle : std::int32_t
     Butterfly = 4
 };
 
+// The columns of the upright grid that show one channel's meter: `count` columns from `first`.
+struct ColumnSpan
+{
+    int first = 0;
+    int count = 0;
+};
+
+// Left, Center and Right give channel c (0 or 1) the one column 3 * style + c; Wide gives channel 0
+// the left four columns and channel 1 the right four. Butterfly, which paints the whole grid from
+// its history, and any other value give none. The device frame and the editor's preview both
+// place the meters by this rule.
+constexpr ColumnSpan meterColumns (MeterStyle style, int channel) noexcept
+{
+    if (channel < 0 || channel > 1)
+        return {};
+
+    switch (style)
+    {
+        case MeterStyle::Left:
+        case MeterStyle::Center:
+        case MeterStyle::Right:
+            return { 3 * (int) style + channel, 1 };
+        case MeterStyle::Wide:
+            return { 4 * channel, 4 };
+        case MeterStyle::Butterfly:
+            break;
+    }
+
+    return {};
+}
+
 // A channel's meter column, ready to draw. cells[0] is the top (loud) cell, cells[7] the bottom.
 struct ChannelReadout
 {

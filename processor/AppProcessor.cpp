@@ -14,7 +14,6 @@ namespace
 {
     constexpr int kParameterVersion = 1;
     constexpr int kButterflyStyle = (int) MeterStyle::Butterfly;
-    constexpr int kWideStyle = (int) MeterStyle::Wide;
 
     std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
     {
@@ -70,11 +69,11 @@ AppProcessor::AppProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "Parameters", createParameterLayout())
-    , styleValue (rawValue (apvts, "meterStyle"))
-    , orientationValue (rawValue (apvts, "orientation"))
-    , boostValue (rawValue (apvts, "boostDb"))
-    , sensitivityValue (rawValue (apvts, "sensitivity"))
-    , monoSumValue (rawValue (apvts, "monoSum"))
+    , styleValue (rawValue (apvts, ids::meterStyle))
+    , orientationValue (rawValue (apvts, ids::orientation))
+    , boostValue (rawValue (apvts, ids::boostDb))
+    , sensitivityValue (rawValue (apvts, ids::sensitivity))
+    , monoSumValue (rawValue (apvts, ids::monoSum))
 {
     midiQueue.reserve ((size_t) maxQueuedMessages);
     frameOutput.ensureSize (2048);
@@ -95,26 +94,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
     using juce::ParameterID;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "mode", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::mode, kParameterVersion },
                                                               "Mode",
                                                               juce::StringArray { "Audio Meter", "DAW Meter" },
                                                               0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "meterStyle", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::meterStyle, kParameterVersion },
                                                               "Meter Style",
                                                               juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" },
                                                               1));
-    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { "monoSum", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { ids::monoSum, kParameterVersion },
                                                             "Mono Sum",
                                                             false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { "orientation", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::orientation, kParameterVersion },
                                                               "Orientation",
                                                               juce::StringArray { "Bottom to Top", "Top to Bottom", "Left to Right", "Right to Left" },
                                                               0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "boostDb", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::boostDb, kParameterVersion },
                                                              "Boost (dB)",
                                                              juce::NormalisableRange<float> (0.0f, 48.0f, 0.5f, 1.0f),
                                                              0.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { "sensitivity", kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::sensitivity, kParameterVersion },
                                                              "Bounce",
                                                              juce::NormalisableRange<float> (80.0f, 175.0f, 1.0f, 1.0f),
                                                              100.0f));
@@ -181,6 +180,11 @@ void AppProcessor::applyStyle (int style) noexcept
         butterflyEngine.reset();
 
     currentStyle = style;
+}
+
+Mode AppProcessor::getMode() const noexcept
+{
+    return getRawParameterAsInt (ids::mode) == (int) Mode::daw ? Mode::daw : Mode::audio;
 }
 
 //==============================================================================
@@ -278,21 +282,13 @@ void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
         return;
     }
 
-    if (currentStyle == kWideStyle)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            driver.applyMeterState (meterEngine, 0, k);
-
-            if (numChannels >= 2)
-                driver.applyMeterState (meterEngine, 1, k + 4);
-        }
-
-        return;
-    }
-
     for (int channel = 0; channel < numChannels; ++channel)
-        driver.applyMeterState (meterEngine, channel, 3 * currentStyle + channel);
+    {
+        const auto columns = meterColumns ((MeterStyle) currentStyle, channel);
+
+        for (int column = columns.first; column < columns.first + columns.count; ++column)
+            driver.applyMeterState (meterEngine, channel, column);
+    }
 }
 
 void AppProcessor::queueFrameOutput()

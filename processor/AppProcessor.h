@@ -4,6 +4,7 @@
 #include "device/LaunchpadDriver.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
+#include "processor/ParameterIds.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,6 +58,9 @@ public:
     // A parameter's raw value truncated towards zero, as readers that need a whole number take it
     // (a choice index, the mode). A value that is not finite reads as 0. Any thread.
     int getRawParameterAsInt (const char* id) const noexcept;
+
+    // The "mode" parameter. Any thread.
+    Mode getMode() const noexcept;
     static int truncateRaw (float raw) noexcept;
 
     //==============================================================================

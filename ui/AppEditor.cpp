@@ -15,7 +15,6 @@ namespace glow
 {
 namespace
 {
-    constexpr uint32_t kLinkBlue = 0xFF4488EE; // the one colour outside the palette
     constexpr int kRefreshHz = 60;
     constexpr float kKnobSize = 96.0f;
     constexpr int kNoneId = 1;        // "(None)" in both device selectors
@@ -185,9 +184,9 @@ AppEditor::AppEditor (AppProcessor& p)
     addAndMakeVisible (launchpadBox);
 
     audioTab.onClick = [this]
-    { setParameter ("mode", 0); };
+    { setParameter (ids::mode, (int) Mode::audio); };
     mcuTab.onClick = [this]
-    { setParameter ("mode", 1); };
+    { setParameter (ids::mode, (int) Mode::daw); };
     addAndMakeVisible (audioTab);
     addAndMakeVisible (mcuTab);
 
@@ -205,12 +204,12 @@ AppEditor::AppEditor (AppProcessor& p)
     addAndMakeVisible (styleLabel);
     setupComboBox (styleBox, { "Left", "Center", "Right", "Wide", "Butterfly" });
     addAndMakeVisible (styleBox);
-    styleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, "meterStyle", styleBox);
+    styleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids::meterStyle, styleBox);
 
     setupSectionLabel (boostLabel, "Boost");
     addAndMakeVisible (boostLabel);
     addAndMakeVisible (boostKnob);
-    boostAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, "boostDb", boostKnob);
+    boostAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, ids::boostDb, boostKnob);
 
     settingsButton.setButtonText ("Audio Settings...");
     settingsButton.onClick = [this]
@@ -220,7 +219,7 @@ AppEditor::AppEditor (AppProcessor& p)
     monoButton.setButtonText ("Mono Sum");
     monoButton.setClickingTogglesState (true);
     addAndMakeVisible (monoButton);
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, "monoSum", monoButton);
+    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ids::monoSum, monoButton);
 
     syncRadioButtons();
     startTimerHz (kRefreshHz);
@@ -270,7 +269,7 @@ void AppEditor::refreshMcuPortList()
 
     lastMcuPortNames = std::move (names);
     const auto* settings = processor.getMcuSettings();
-    const auto saved = settings != nullptr ? settings->getValue ("mcuPortName", {}) : juce::String();
+    const auto saved = settings != nullptr ? settings->getValue (settingsKeys::mcuPortName, {}) : juce::String();
     rebuildDeviceBox (mcuPortBox, devices, [&saved] (const MidiPortInfo& device)
                       { return device.name == saved; });
 }
@@ -304,14 +303,14 @@ void AppEditor::chooseMcuPort()
     const int id = mcuPortBox.getSelectedId();
     if (id == kNoneId)
     {
-        settings->setValue ("mcuPortName", juce::String());
+        settings->setValue (settingsKeys::mcuPortName, juce::String());
     }
     else
     {
         const auto devices = inputsOf (processor.getMidiPorts());
         const int k = id - kFirstDeviceId;
         if (juce::isPositiveAndBelow (k, devices.size()))
-            settings->setValue ("mcuPortName", devices.getReference (k).name);
+            settings->setValue (settingsKeys::mcuPortName, devices.getReference (k).name);
     }
 
     settings->saveIfNeeded();
@@ -320,22 +319,22 @@ void AppEditor::chooseMcuPort()
 //==============================================================================
 void AppEditor::syncRadioButtons()
 {
-    const int mode = readInt ("mode");
-    audioTab.setActive (mode == 0);
-    mcuTab.setActive (mode == 1);
+    const auto mode = processor.getMode();
+    audioTab.setActive (mode == Mode::audio);
+    mcuTab.setActive (mode == Mode::daw);
 }
 
 void AppEditor::updateControlVisibility()
 {
-    const int mode = readInt ("mode");
-    const int style = readInt ("meterStyle");
+    const auto mode = processor.getMode();
+    const int style = readInt (ids::meterStyle);
 
     if (mode == lastMode && style == lastStyle)
         return;
 
     lastMode = mode;
     lastStyle = style;
-    const bool audio = (mode == 0);
+    const bool audio = (mode == Mode::audio);
 
     for (auto* control : std::initializer_list<juce::Component*> { &styleBox, &styleLabel, &boostKnob, &boostLabel, &settingsButton, &monoButton })
         control->setVisible (audio);
@@ -388,7 +387,7 @@ void AppEditor::resized()
     auto side = getLocalBounds().withTop (kSidebarTop).withWidth (sidebarWidth).reduced (kSidebarInset);
     placeSection (side, launchpadLabel, launchpadBox);
 
-    if (readInt ("mode") != 0)
+    if (processor.getMode() == Mode::daw)
     {
         side.removeFromTop (8);
         placeSection (side, mcuPortLabel, mcuPortBox);
@@ -425,7 +424,7 @@ void AppEditor::timerCallback()
     syncRadioButtons();
     refreshLaunchpadList();
 
-    if (readInt ("mode") == 1)
+    if (processor.getMode() == Mode::daw)
         refreshMcuPortList();
 
     repaint();
@@ -453,7 +452,7 @@ void AppEditor::paint (juce::Graphics& g)
     if (grid.getWidth() < 8 || grid.getHeight() < 8)
         return;
 
-    drawArrowClusters (g, content.toFloat(), grid.toFloat(), readInt ("orientation"));
+    drawArrowClusters (g, content.toFloat(), grid.toFloat(), readInt (ids::orientation));
     drawMeterPreview (g, grid);
 }
 
@@ -531,7 +530,7 @@ void AppEditor::drawWarnings (juce::Graphics& g, juce::Rectangle<int> area)
     const float lx = (w - tw) * 0.5f + x;
 
     g.setFont (body);
-    g.setColour (juce::Colour (kLinkBlue));
+    g.setColour (theme::c (theme::link));
     g.drawText (link, juce::Rectangle<float> (lx, y, tw + 2.0f, lineH), juce::Justification::left, false);
 
     const float underline = (lineH - body.getHeight()) * 0.5f + y + body.getAscent();
@@ -594,9 +593,9 @@ void AppEditor::drawArrowClusters (juce::Graphics& g, juce::Rectangle<float> out
 
 void AppEditor::drawMeterPreview (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    const int mode = readInt ("mode");
-    const int style = readInt ("meterStyle");
-    const bool butterfly = (mode == 0 && style == (int) MeterStyle::Butterfly);
+    const auto mode = processor.getMode();
+    const int style = readInt (ids::meterStyle);
+    const bool butterfly = (mode == Mode::audio && style == (int) MeterStyle::Butterfly);
 
     const int cell = std::min (area.getWidth() / 8, area.getHeight() / 8);
     const int size = 8 * cell;
@@ -625,7 +624,7 @@ void AppEditor::drawMeterPreview (juce::Graphics& g, juce::Rectangle<int> area)
 
     Grid8x8 pads {};
 
-    if (mode == 1)
+    if (mode == Mode::daw)
     {
         pads = processor.getDawGrid();
     }
@@ -635,22 +634,16 @@ void AppEditor::drawMeterPreview (juce::Graphics& g, juce::Rectangle<int> area)
     }
     else
     {
-        // Level styles: each channel's column, top cell first, at the style's columns (Wide
-        // repeats each channel over four).
-        const bool wide = (style == (int) MeterStyle::Wide);
-        const int first = style > 2 ? 0 : 3 * style;
-        const ChannelReadout channels[2] = { processor.getMeterEngine().getChannelState (0),
-                                             processor.getMeterEngine().getChannelState (1) };
+        // Level styles: each channel's meter, top cell first, in the style's columns.
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto cells = processor.getMeterEngine().getChannelState (ch).cells;
+            const auto columns = meterColumns ((MeterStyle) style, ch);
 
-        for (int r = 0; r < 8; ++r)
-            for (int c = 0; c < 8; ++c)
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    const bool belongs = wide ? ((ch == 0 && c < 4) || (ch == 1 && c > 3))
-                                              : (c == first + ch);
-                    if (belongs)
-                        pads[(size_t) r][(size_t) c] = channels[ch].cells[(size_t) r];
-                }
+            for (int r = 0; r < 8; ++r)
+                for (int c = columns.first; c < columns.first + columns.count; ++c)
+                    pads[(size_t) r][(size_t) c] = cells[(size_t) r];
+        }
     }
 
     for (int r = 0; r < 8; ++r)
@@ -687,7 +680,7 @@ void AppEditor::mouseUp (const juce::MouseEvent& e)
     {
         if (arrowHitRects[(size_t) edge].contains (p))
         {
-            setParameter ("orientation", kEdgeToOrient[(size_t) edge]);
+            setParameter (ids::orientation, kEdgeToOrient[(size_t) edge]);
             repaint();
             return;
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "processor/ParameterIds.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 #include "ui/ModeTab.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace glow
 {
@@ -126,7 +128,7 @@ private:
     juce::Rectangle<float> moreHelpRect;
     std::array<juce::Rectangle<float>, 4> arrowHitRects;
 
-    int lastMode = -1;
+    std::optional<Mode> lastMode;
     int lastStyle = -1;
     juce::StringArray lastLaunchpadNames;
     juce::StringArray lastMcuPortNames;

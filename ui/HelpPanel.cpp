@@ -14,7 +14,6 @@ namespace glow
 {
 namespace
 {
-    constexpr uint32_t kLinkBlue = 0xFF4488EE;
     constexpr float kTop = 20.0f;
     constexpr float kHeadingGap = 6.0f;
     constexpr float kFooterHeight = 13.0f;
@@ -117,7 +116,7 @@ float HelpPanel::drawLinkLine (juce::Graphics& g, float y, const juce::String& p
     g.setColour (theme::c (theme::ink));
     g.drawText (prefix, juce::Rectangle<float> (x, y, w1 + 2.0f, lineH), juce::Justification::left, false);
 
-    g.setColour (juce::Colour (kLinkBlue));
+    g.setColour (theme::c (theme::link));
     g.drawText (link, juce::Rectangle<float> (x + w1, y, w2 + 2.0f, lineH), juce::Justification::left, false);
     drawUnderline (g, x + w1, (lineH - bodyFont.getHeight()) * 0.5f + y + bodyFont.getAscent(), w2);
     hitArea = { x + w1, y, w2, lineH };
@@ -140,7 +139,7 @@ void HelpPanel::drawFooter (juce::Graphics& g)
     const juce::String logText ("Show log file");
     const float w = stringWidth (font, logText);
     const float x = textRight - w;
-    g.setColour (juce::Colour (kLinkBlue));
+    g.setColour (theme::c (theme::link));
     g.drawText (logText, juce::Rectangle<float> (x, fy, w + 2.0f, fh + 4.0f), juce::Justification::left, false);
     drawUnderline (g, x, underlineY, w);
     logLinkRect = { x - 4.0f, fy - 2.0f, w + 8.0f, fh + 8.0f };
@@ -153,7 +152,7 @@ void HelpPanel::drawFooter (juce::Graphics& g)
     const juce::String licenseText ("License");
     const float lw = stringWidth (font, licenseText);
     const float lx = x - sw - lw;
-    g.setColour (juce::Colour (kLinkBlue));
+    g.setColour (theme::c (theme::link));
     g.drawText (licenseText, juce::Rectangle<float> (lx, fy, lw + 2.0f, fh + 4.0f), juce::Justification::left, false);
     drawUnderline (g, lx, underlineY, lw);
     licenseLinkRect = { lx - 4.0f, fy - 2.0f, lw + 8.0f, fh + 8.0f };

@@ -18,6 +18,10 @@ inline constexpr uint32_t mutedInk = 0xFF8A8A82; // secondary text, arrows, pres
 inline constexpr uint32_t rule = 0xFFD4D2C8;     // outlines, tracks, scroll thumb
 inline constexpr uint32_t hover = 0xFFE8E6DE;    // highlighted menu item, hovered or pressed button
 inline constexpr uint32_t accent = 0xFF1A6E4A;   // filled track, knob value arc, selection, tick
-inline constexpr uint32_t unlitPad = 0xFF2A2A26; // an unlit pad in the grid preview
 inline constexpr uint32_t knobFace = 0xFFEDE9E2; // the knob's dial
+
+/** Outside the palette: the links' blue and the dark frame of the main window behind the panel.
+    Pads, lit or not, take their colours from the device's colour model (Color::toScreenColour). */
+inline constexpr uint32_t link = 0xFF4488EE;
+inline constexpr uint32_t windowBackground = 0xFF0A0A0F;
 } // namespace glow::theme

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
+#include "engines/MeterEngine.h"
 
 #include <gtest/gtest.h>
 

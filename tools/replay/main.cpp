@@ -139,11 +139,11 @@ int replay (const Options& options)
     const auto channels = (int) std::min (reader->numChannels, 2u);
 
     glow::AppProcessor processor;
-    setParameter (processor, "meterStyle", (float) options.style);
-    setParameter (processor, "orientation", (float) options.orientation);
-    setParameter (processor, "boostDb", options.boostDb);
-    setParameter (processor, "monoSum", options.mono ? 1.0f : 0.0f);
-    setParameter (processor, "sensitivity", options.sensitivity);
+    setParameter (processor, glow::ids::meterStyle, (float) options.style);
+    setParameter (processor, glow::ids::orientation, (float) options.orientation);
+    setParameter (processor, glow::ids::boostDb, options.boostDb);
+    setParameter (processor, glow::ids::monoSum, options.mono ? 1.0f : 0.0f);
+    setParameter (processor, glow::ids::sensitivity, options.sensitivity);
 
     processor.setRateAndBufferSizeDetails (reader->sampleRate, options.blockSize);
     processor.prepareToPlay (reader->sampleRate, options.blockSize);

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace glow
+{
+// The processor's parameter ids (also the names under which the saved state keeps them) and the
+// keys of the ".mcu" settings file, named once: a misspelt id elsewhere would read as 0 without a
+// word.
+namespace ids
+{
+    inline constexpr const char* mode = "mode";
+    inline constexpr const char* meterStyle = "meterStyle";
+    inline constexpr const char* monoSum = "monoSum";
+    inline constexpr const char* orientation = "orientation";
+    inline constexpr const char* boostDb = "boostDb";
+    inline constexpr const char* sensitivity = "sensitivity";
+} // namespace ids
+
+namespace settingsKeys
+{
+    inline constexpr const char* mcuPortName = "mcuPortName"; // the chosen DAW port, by name
+} // namespace settingsKeys
+
+// The choice of the "mode" parameter.
+enum class Mode
+{
+    audio = 0,
+    daw = 1
+};
+} // namespace glow
