@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whatever a DAW sends on its port, through the DAW meter path: bytes are cut into messages as a
 // MIDI driver cuts a wire's stream (or handed over whole, as a virtual port may hand any message,
-// even one cut short), each message goes into the ring and, by the window's routing rule, to the
-// receiver; timer ticks then render the meters into the DAW frame buffer. The window itself is not
-// built: the same objects are driven the way its inbound path and its DAW tick drive them.
+// even one cut short), each message goes through the DAW port's inbound path (the ring, the
+// counters, the routing to the receiver or the handshake); timer ticks then answer the handshake
+// and render the meters into the DAW frame buffer, at a clock the input controls. The window itself
+// is not built: its DAW port and frame buffer are driven the way its DAW tick drives them.
 //
 // Property: nothing crashes or trips a sanitizer, the receiver's levels stay meter codes, and every
 // LED message the frame buffer produces is a well-formed pad-lighting SysEx.
-#include "app/AppWindow.h"
+#include "app/DawPort.h"
 #include "app/MidiRing.h"
 #include "daw/MCUReceiver.h"
 #include "device/LaunchpadDriver.h"
-#include "fuzz/FuzzChecks.h"
 #include "emulation/MidiByteParser.h"
+#include "emulation/VirtualMidiPorts.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -33,9 +35,18 @@ enum class Step
     kMaxValue = dumpRing
 };
 
+// The port is never opened, so no message reaches this.
+struct NoCallback : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
+};
+
 struct DawPath
 {
-    glow::MCUReceiver receiver;
+    VirtualMidiPorts ports;
+    NoCallback callback;
+    DawPort port { ports, callback };
+    const glow::MCUReceiver& receiver = port.getReceiver();
     glow::LaunchpadDriver driver;
     MidiByteParser parser;
     glow::Orientation orientation = glow::Orientation::BottomToTop;
@@ -43,26 +54,25 @@ struct DawPath
 
     DawPath()
     {
+        port.setClock ([this] { return nowMs; });
         driver.setLayout (glow::LayoutMode::Programmer);
         driver.setThrottleEnabled (false);
     }
 
-    // The window's inbound path, less the log: the ring, then the routing rule.
     void receive (const juce::MidiMessage& message)
     {
-        midiRingPush (message, nowMs);
-
-        if (AppWindow::isForReceiver (message))
-            receiver.processIncomingMidi (message, nowMs);
+        port.handleIncoming (message);
 
         for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
             require (receiver.getLevel (strip) <= glow::MCUReceiver::kMaxLevelCode, "level outside the meter codes");
     }
 
-    // The window's DAW tick: render, take the preview, turn the changes into LED messages.
+    // The window's DAW tick: answer the handshake, render, take the preview, turn the changes
+    // into LED messages.
     void tick()
     {
-        receiver.updateGrid (driver, orientation, nowMs);
+        port.answerHandshake();
+        port.render (driver, orientation);
 
         for (const auto& row : receiver.buildPreviewGrid())
             for (const auto cell : row)

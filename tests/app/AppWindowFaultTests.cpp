@@ -252,25 +252,19 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
     const auto& receiver = window->getMcuReceiver();
     ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
-    const auto lastMessageMs = receiver.lastMessageMs.load();
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
     sendCodes ({ 3 }); // lost with the port
     EXPECT_EQ (receiver.getLevel (0), 12);
 
-    // Ticks at the timer's pace until the DAW counts as silent: the meter has decayed and the
-    // pads are blanked.
-    while (juce::Time::getMillisecondCounterHiRes() - lastMessageMs <= glow::MCUReceiver::kSilenceTimeoutMs)
-    {
-        tick();
-        juce::Thread::sleep (1000 / AppWindow::timerHz);
-    }
-
-    tick();
+    // The DAW falls silent for longer than the timeout: the pads are blanked, and within the
+    // statistics window that follows the vanished port is closed.
+    advanceClock (glow::MCUReceiver::kSilenceTimeoutMs + 1.0);
+    tick (AppWindow::statisticsTicks);
     expectWholePicture ({});
 
-    // Within a statistics window the vanished port was closed, and the retry keeps looking for it.
+    // The retry keeps looking for it.
     const auto lines = log.take();
     EXPECT_TRUE (lines.contains ("MCU port closed: Glowstack Virtual DAW")) << ::testing::PrintToString (lines);
     EXPECT_FALSE (window->isMcuPortOpen());

@@ -51,8 +51,12 @@ protected:
 
         window = std::make_unique<AppWindow> (&ports);
         window->stopTimer();
+        window->getDawPort().setClock ([this] { return juce::Time::getMillisecondCounterHiRes() + clockOffsetMs; });
         processor().prepareToPlay (kSampleRate, kDueBlock);
     }
+
+    // Moves the DAW port's clock on without waiting.
+    void advanceClock (double ms) { clockOffsetMs += ms; }
 
     void tick (int count = 1)
     {
@@ -99,5 +103,6 @@ protected:
     VirtualMidiPorts ports;
     LogCapture log;
     std::unique_ptr<AppWindow> window;
+    double clockOffsetMs = 0.0;
 };
 } // namespace glow::test

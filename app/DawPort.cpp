@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/DawPort.h"
+
+#include "app/Log.h"
+#include "app/MidiRing.h"
+
+namespace
+{
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+} // namespace
+
+DawPort::DawPort (MidiPorts& portsToUse, juce::MidiInputCallback& inputCallback)
+    : ports (portsToUse),
+      callback (inputCallback),
+      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
+{
+}
+
+DawPort::~DawPort()
+{
+    if (input != nullptr)
+        input->stop();
+}
+
+void DawPort::setClock (Clock newClock)
+{
+    jassert (input == nullptr);
+    clock = std::move (newClock);
+}
+
+//==============================================================================
+bool DawPort::open (const juce::String& portName)
+{
+    if (isLaunchpadDevice (portName))
+    {
+        logT ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
+        return false;
+    }
+
+    for (const auto& info : ports.getAvailableInputs())
+    {
+        if (info.name != portName)
+            continue;
+
+        input = ports.openInput (info.identifier, callback);
+
+        if (input != nullptr)
+        {
+            input->start();
+            probeRemaining.store (probeCount, std::memory_order_relaxed);
+            logT ("MCU input opened: " + portName);
+        }
+
+        break;
+    }
+
+    for (const auto& info : ports.getAvailableOutputs())
+    {
+        if (info.name != portName)
+            continue;
+
+        output = ports.openOutput (info.identifier);
+
+        if (output != nullptr)
+            logT ("MCU output opened: " + portName);
+
+        break;
+    }
+
+    if (input == nullptr)
+        return false;
+
+    name = portName;
+    return true;
+}
+
+void DawPort::close()
+{
+    if (input != nullptr)
+    {
+        input->stop();
+        input.reset();
+    }
+
+    output.reset();
+    logT ("MCU port closed: " + (name.isEmpty() ? juce::String ("(none)") : name));
+    name.clear();
+}
+
+bool DawPort::isLaunchpadDevice (const juce::String& portName) const
+{
+    const auto launchpadId = ports.getLaunchpadIdentifier();
+
+    for (const auto& info : ports.getAvailableOutputs())
+        if (info.identifier == launchpadId && info.name == portName)
+            return true;
+
+    return false;
+}
+
+bool DawPort::isListed() const
+{
+    for (const auto& info : ports.getAvailableInputs())
+        if (info.name == name)
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+// A host that asks for the surface waits for these answers before it sends any meter.
+void DawPort::answerHandshake()
+{
+    handshake.takePendingAnswers ([this] (glow::McuHandshake::Pending pending)
+                                  { answer (pending); });
+}
+
+void DawPort::answer (glow::McuHandshake::Pending pending)
+{
+    if (output == nullptr)
+        return;
+
+    const auto request = glow::McuHandshake::describeRequest (pending.request);
+
+    if (output->send (glow::McuHandshake::answerFor (pending)))
+        logT ("MCU handshake: " + request + " answered");
+    else
+        logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
+}
+
+bool DawPort::render (glow::LaunchpadDriver& driver, glow::Orientation orientation) noexcept
+{
+    return receiver.updateGrid (driver, orientation, clock());
+}
+
+//==============================================================================
+void DawPort::handleIncoming (const juce::MidiMessage& message)
+{
+    const auto nowMs = clock();
+    midiRingPush (message, nowMs);
+    inboundCount.fetch_add (1, std::memory_order_relaxed);
+
+    if (probeRemaining.load (std::memory_order_relaxed) > 0)
+    {
+        const auto remaining = probeRemaining.fetch_sub (1, std::memory_order_relaxed);
+
+        if (remaining > 0)
+            logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
+    }
+
+    if (isForReceiver (message))
+        receiver.processIncomingMidi (message, nowMs);
+    else
+        handshake.noteRequest (message);
+}
+
+bool DawPort::isForReceiver (const juce::MidiMessage& message) noexcept
+{
+    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
+    return message.isChannelPressure() || isArmNote;
+}

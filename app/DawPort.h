@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "daw/MCUReceiver.h"
+#include "daw/McuHandshake.h"
+#include "device/MidiPorts.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The virtual MIDI port a DAW sends its Mackie Control data to, found by name: its input (which
+// feeds the receiver) and, when the platform lists one of that name, its output (which carries the
+// handshake's answers).
+//
+// Threads: handleIncoming runs on the port's MIDI input thread and touches only the ring, two
+// atomic counters, the log, the receiver and the handshake's pending requests. Everything else
+// runs on the message thread. The clock is read on both, so it is set before the port opens.
+class DawPort
+{
+public:
+    // Milliseconds on one steady clock; by default JUCE's high-resolution millisecond counter.
+    using Clock = std::function<double()>;
+
+    // The first this many inbound messages after each opening are logged in hex ("PROBE").
+    static constexpr int probeCount = 20;
+
+    // Inbound messages arrive through `callback`, which passes them to handleIncoming. The ports
+    // outlive the DAW port.
+    DawPort (MidiPorts& ports, juce::MidiInputCallback& callback);
+    ~DawPort();
+
+    // Message thread, while the port is closed.
+    void setClock (Clock newClock);
+    double now() const { return clock(); }
+
+    // Opens the input of that name (and the output of that name, if any) unless it is the chosen
+    // Launchpad's own device. True when the input opened.
+    bool open (const juce::String& name);
+
+    // Closes both directions and logs it ("(none)" when nothing was open).
+    void close();
+
+    bool isOpen() const noexcept { return input != nullptr; }
+    const juce::String& getName() const noexcept { return name; }
+
+    // True while an input of the open port's name is still listed.
+    bool isListed() const;
+
+    // Answers the handshake requests that arrived since the last call, on the output when it is
+    // open; requests that find it closed are dropped.
+    void answerHandshake();
+
+    // The inbound messages since the last call (for the statistics line).
+    int takeInboundCount() noexcept { return inboundCount.exchange (0, std::memory_order_relaxed); }
+
+    // Paints the meters into the frame buffer at the port's clock; see MCUReceiver::updateGrid.
+    bool render (glow::LaunchpadDriver& driver, glow::Orientation orientation) noexcept;
+
+    const glow::MCUReceiver& getReceiver() const noexcept { return receiver; }
+
+    // MIDI input thread: the ring, the counters, the probe lines, then the routing: meters and
+    // record-arm notes to the receiver, anything else to the handshake.
+    void handleIncoming (const juce::MidiMessage& message);
+
+    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
+    // off for notes 0..7 (the record-arm states), on any channel. Any thread.
+    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
+
+private:
+    bool isLaunchpadDevice (const juce::String& portName) const;
+    void answer (glow::McuHandshake::Pending pending);
+
+    MidiPorts& ports;
+    juce::MidiInputCallback& callback;
+    Clock clock;
+
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+    juce::String name;
+
+    glow::MCUReceiver receiver;
+    glow::McuHandshake handshake;
+    std::atomic<int> inboundCount { 0 };
+    std::atomic<int> probeRemaining { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (DawPort)
+};
