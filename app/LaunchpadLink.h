@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/MidiPorts.h"
+#include "processor/AppProcessor.h"
+
+#include <vector>
+
+// The chosen Launchpad as the scheduler sees it: every send to it, the takeover (the reset at
+// once, the rest of the sequence two ticks later so that the device has left its boot state), the
+// reset at shutdown, and the replug check that notices the device leaving the list and takes it
+// over again when it is back. It logs each of these itself.
+//
+// Message thread only.
+class LaunchpadLink
+{
+public:
+    using MidiMsg = glow::AppProcessor::MidiMsg;
+
+    static constexpr int takeoverTicks = 2;
+
+    explicit LaunchpadLink (MidiPorts& ports);
+
+    // At start-up: takes over the Launchpad chosen in an earlier session, if it is there. True
+    // when it did, so that the caller repaints everything.
+    bool takeOverRemembered();
+
+    // After the port layer announced a change: takes over a newly chosen Launchpad. True when it
+    // did, so that the caller repaints everything.
+    bool followChoice();
+
+    // Sends the reset and defers the rest of the takeover by takeoverTicks ticks.
+    void sendTakeover();
+
+    // Once a tick: counts the deferred takeover down and sends its body when due. True while a
+    // takeover was pending this tick, which then sends nothing else.
+    bool continueTakeover();
+
+    // Once a statistics window. True when the Launchpad came back and was taken over again.
+    bool checkConnection();
+
+    // Blanks the pads and returns the device to Live mode, if it can be reached.
+    void sendShutdownReset();
+
+    // A Launchpad is chosen and has not gone from the device list.
+    bool canSend() const;
+
+    bool send (const MidiMsg& message);
+
+    // Sends in order, outside the scheduler's queues and budget; the first failure is logged with
+    // the given line and ends the burst.
+    void sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine);
+
+    int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
+
+private:
+    void remember();
+    void reconnect (const MidiPortInfo& device);
+
+    MidiPorts& ports;
+    juce::String lastIdentifier;
+    std::vector<MidiMsg> pendingTakeoverBody;
+    int takeoverCountdown = 0;
+
+    // The chosen Launchpad as last seen listed; while it is gone nothing is sent to it, and it is
+    // reopened when a device with its identifier, or else its name, is listed again.
+    MidiPortInfo remembered;
+    bool gone = false;
+    bool reopening = false;
+
+    JUCE_DECLARE_NON_COPYABLE (LaunchpadLink)
+};
