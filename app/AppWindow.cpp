@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AppWindow.h"
 
+#include "app/ContentComponent.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
 #include "app/SettingsPanel.h"
@@ -26,8 +27,6 @@ const char* const kSettingsName = "Glowstack Launchpad Mini MK3";
 // so they are made from their UTF-8 bytes.
 const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-constexpr int kNoEditorWidth = 440;
-constexpr int kNoEditorHeight = 240;
 
 juce::PropertiesFile::Options settingsOptions (const char* suffix)
 {
@@ -38,53 +37,7 @@ juce::PropertiesFile::Options settingsOptions (const char* suffix)
     options.osxLibrarySubFolder = "Application Support";
     return options;
 }
-
-juce::MidiMessage toMidiMessage (const AppWindow::MidiMsg& message)
-{
-    return juce::MidiMessage (message.data, message.size, 0.0);
-}
 } // namespace
-
-//==============================================================================
-class AppWindow::ContentComponent : public juce::Component
-{
-public:
-    explicit ContentComponent (AppWindow& ownerWindow)
-        : owner (ownerWindow)
-    {
-        if (auto* processor = owner.pluginHolder->processor.get())
-            editor.reset (processor->createEditorIfNeeded());
-
-        if (editor != nullptr)
-        {
-            addAndMakeVisible (*editor);
-            setSize (editor->getWidth(), editor->getHeight());
-        }
-        else
-        {
-            setSize (kNoEditorWidth, kNoEditorHeight);
-        }
-    }
-
-    ~ContentComponent() override
-    {
-        if (editor != nullptr)
-            if (auto* processor = owner.pluginHolder->processor.get())
-                processor->editorBeingDeleted (editor.get());
-
-        editor.reset();
-    }
-
-    void resized() override
-    {
-        if (editor != nullptr)
-            editor->setBounds (getLocalBounds());
-    }
-
-private:
-    AppWindow& owner;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
 
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
@@ -97,6 +50,8 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
         ownedPorts = std::make_unique<JuceMidiPorts> (pluginHolder->deviceManager);
 
     ports = portsToUse != nullptr ? portsToUse : ownedPorts.get();
+    dawPort = std::make_unique<DawPort> (*ports, *this);
+    launchpad = std::make_unique<LaunchpadLink> (*ports);
 
     if (auto* processor = getProcessor())
     {
@@ -126,22 +81,15 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     // The native title bar first: a window sized to its content with JUCE's own title bar keeps
     // that taller size when it switches to the native one, and stretches the editor.
     setUsingNativeTitleBar (true);
-    setContentOwned (new ContentComponent (*this), true);
+    setContentOwned (new ContentComponent (pluginHolder->processor.get()), true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 
-    if (ports->hasLaunchpadOutput())
-    {
-        lastLaunchpadId = ports->getLaunchpadIdentifier();
-        rememberLaunchpad();
-        logT ("Startup: remembered Launchpad found " + kArrow + " takeover (id: " + lastLaunchpadId + ")");
-        sendLaunchpadTakeover();
-
+    if (launchpad->takeOverRemembered())
         if (auto* processor = getProcessor())
             processor->forceFullRefresh();
-    }
 
     startTimerHz (timerHz);
 }
@@ -180,39 +128,7 @@ juce::String AppWindow::getMidiDeviceId() const
 //==============================================================================
 void AppWindow::sendLaunchpadTakeover()
 {
-    if (! ports->hasLaunchpadOutput())
-        return;
-
-    glow::LaunchpadDriver takeover;
-    takeover.setLayout (glow::LayoutMode::Programmer);
-    juce::MidiBuffer sequence;
-    takeover.generateFullTakeover (sequence, 0);
-
-    pendingTakeoverBody.clear();
-    auto first = true;
-
-    for (const auto metadata : sequence)
-    {
-        if (first)
-        {
-            first = false;
-
-            if (! ports->sendToLaunchpad (metadata.getMessage()))
-            {
-                logT ("WARNING: reset send failed during takeover");
-                return;
-            }
-
-            continue;
-        }
-
-        juce::MidiBuffer one;
-        one.addEvent (metadata.data, metadata.numBytes, 0);
-        appendMessages (one, pendingTakeoverBody);
-    }
-
-    takeoverCountdown = takeoverTicks;
-    logT ("Launchpad takeover: reset sent, body deferred (" + juce::String ((int) pendingTakeoverBody.size()) + " msgs)");
+    launchpad->sendTakeover();
 }
 
 void AppWindow::prepareForShutdown()
@@ -223,17 +139,7 @@ void AppWindow::prepareForShutdown()
     shutdownDone = true;
     stopTimer();
     closeMcuPort();
-
-    if (canSendToLaunchpad())
-    {
-        glow::LaunchpadDriver reset;
-        juce::MidiBuffer sequence;
-        reset.generateReset (sequence, 0);
-
-        sendAll (sequence, "WARNING: MIDI send failed during shutdown reset");
-
-        logT ("Shutdown: Launchpad blanked and returned to Live mode");
-    }
+    launchpad->sendShutdownReset();
 
     pluginHolder->deviceManager.closeAudioDevice();
 }
@@ -246,33 +152,19 @@ void AppWindow::closeButtonPressed()
 
 void AppWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // A reconnection reopens the same device; it does its own takeover and logging.
-    if (reopeningLaunchpad)
-        return;
+    if (launchpad->followChoice())
+        repaintLaunchpad();
+}
 
-    const auto id = ports->getLaunchpadIdentifier();
-    const auto changed = id != lastLaunchpadId;
-    lastLaunchpadId = id;
+// Everything is sent again in full after a takeover: the device shows nothing of what it was sent
+// before.
+void AppWindow::repaintLaunchpad()
+{
+    if (auto* processor = getProcessor())
+        processor->forceFullRefresh();
 
-    if (! changed)
-        return;
-
-    launchpadGone = false;
-    rememberLaunchpad();
-
-    if (ports->hasLaunchpadOutput())
-    {
-        logT ("Device change " + kArrow + " takeover triggered (id: " + id + ")");
-        sendLaunchpadTakeover();
-
-        if (auto* processor = getProcessor())
-            processor->forceFullRefresh();
-
-        if (mcuInput != nullptr)
-            dawDriver.invalidateSentState();
-    }
-
-    logT ("MIDI output changed: " + (id.isEmpty() ? juce::String ("disconnected") : id));
+    if (dawPort->isOpen())
+        dawDriver.invalidateSentState();
 }
 
 void AppWindow::showSettings()
@@ -293,54 +185,8 @@ void AppWindow::openMcuPort (const juce::String& name)
 {
     closeMcuPort();
 
-    if (name.isEmpty())
+    if (name.isEmpty() || ! dawPort->open (name))
         return;
-
-    const auto launchpadId = ports->getLaunchpadIdentifier();
-
-    for (const auto& output : ports->getAvailableOutputs())
-    {
-        if (output.identifier == launchpadId && output.name == name)
-        {
-            logT ("BLOCKED: refusing to open \"" + name + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
-            return;
-        }
-    }
-
-    for (const auto& input : ports->getAvailableInputs())
-    {
-        if (input.name != name)
-            continue;
-
-        mcuInput = ports->openInput (input.identifier, *this);
-
-        if (mcuInput != nullptr)
-        {
-            mcuInput->start();
-            probeRemaining.store (probeCount, std::memory_order_relaxed);
-            logT ("MCU input opened: " + name);
-        }
-
-        break;
-    }
-
-    for (const auto& output : ports->getAvailableOutputs())
-    {
-        if (output.name != name)
-            continue;
-
-        mcuOutput = ports->openOutput (output.identifier);
-
-        if (mcuOutput != nullptr)
-            logT ("MCU output opened: " + name);
-
-        break;
-    }
-
-    if (mcuInput == nullptr)
-        return;
-
-    currentMcuPortName = name;
 
     if (auto* processor = getProcessor())
         processor->setMcuMode (true);
@@ -352,15 +198,7 @@ void AppWindow::openMcuPort (const juce::String& name)
 
 void AppWindow::closeMcuPort()
 {
-    if (mcuInput != nullptr)
-    {
-        mcuInput->stop();
-        mcuInput.reset();
-    }
-
-    mcuOutput.reset();
-    logT ("MCU port closed: " + (currentMcuPortName.isEmpty() ? juce::String ("(none)") : currentMcuPortName));
-    currentMcuPortName.clear();
+    dawPort->close();
 
     if (auto* processor = getProcessor())
         processor->setMcuMode (false);
@@ -368,90 +206,35 @@ void AppWindow::closeMcuPort()
 
 void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    midiRingPush (message);
-    inboundCount.fetch_add (1, std::memory_order_relaxed);
-
-    if (probeRemaining.load (std::memory_order_relaxed) > 0)
-    {
-        const auto remaining = probeRemaining.fetch_sub (1, std::memory_order_relaxed);
-
-        if (remaining > 0)
-            logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
-    }
-
-    if (isForReceiver (message))
-        mcuReceiver.processIncomingMidi (message);
-    else
-        mcuHandshake.noteRequest (message);
-}
-
-// A host that asks for the surface waits for these answers before it sends any meter. They go out
-// only while the DAW port's output is open; requests that find it closed are dropped.
-void AppWindow::answerDawHandshake()
-{
-    mcuHandshake.takePendingAnswers ([this] (glow::McuHandshake::Pending pending)
-                                     { answerDawRequest (pending); });
-}
-
-void AppWindow::answerDawRequest (glow::McuHandshake::Pending pending)
-{
-    if (mcuOutput == nullptr)
-        return;
-
-    const auto request = glow::McuHandshake::describeRequest (pending.request);
-
-    if (mcuOutput->send (glow::McuHandshake::answerFor (pending)))
-        logT ("MCU handshake: " + request + " answered");
-    else
-        logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
-}
-
-bool AppWindow::isForReceiver (const juce::MidiMessage& message) noexcept
-{
-    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
-    return message.isChannelPressure() || isArmNote;
+    dawPort->handleIncoming (message);
 }
 
 //==============================================================================
 void AppWindow::timerCallback()
 {
-    answerDawHandshake();
+    dawPort->answerHandshake();
 
-    if (takeoverCountdown > 0)
-    {
-        if (--takeoverCountdown == 0 && ! pendingTakeoverBody.empty())
-        {
-            if (canSendToLaunchpad())
-            {
-                for (const auto& message : pendingTakeoverBody)
-                {
-                    if (! sendNow (message))
-                    {
-                        logT ("WARNING: MIDI send failed in deferred takeover body");
-                        break;
-                    }
-                }
-            }
-
-            logT ("Launchpad takeover: body sent (" + juce::String ((int) pendingTakeoverBody.size()) + " msgs)");
-            pendingTakeoverBody.clear();
-        }
-
+    if (launchpad->continueTakeover())
         return;
-    }
 
     const auto statisticsWindowEnded = keepStatistics();
 
+    if (statisticsWindowEnded)
+        trimLogWhenDue();
+
     // A Launchpad that came back was just taken over: nothing else is sent until its body is.
-    if (statisticsWindowEnded && checkLaunchpadConnection())
+    if (statisticsWindowEnded && launchpad->checkConnection())
+    {
+        repaintLaunchpad();
         return;
+    }
 
     if (auto* processor = getProcessor())
     {
         // A port that vanished while open never delivers again, not even when a port of that name
         // comes back. Once a statistics window, an open DAW port that is no longer listed is
         // closed, so that the retry below reopens it when it returns.
-        if (statisticsWindowEnded && mcuActive && mcuInput != nullptr && ! isMcuPortListed())
+        if (statisticsWindowEnded && mcuActive && dawPort->isOpen() && ! dawPort->isListed())
             closeMcuPort();
 
         const auto dawWanted = processor->getMode() == glow::Mode::daw;
@@ -464,7 +247,7 @@ void AppWindow::timerCallback()
         {
             switchToAudio();
         }
-        else if (dawWanted && mcuActive && mcuInput == nullptr)
+        else if (dawWanted && mcuActive && ! dawPort->isOpen())
         {
             const auto name = readMcuPortName();
 
@@ -485,113 +268,25 @@ bool AppWindow::keepStatistics()
         return false;
 
     tickCounter = 0;
-    const auto inbound = inboundCount.exchange (0, std::memory_order_relaxed);
+    const auto inbound = dawPort->takeInboundCount();
 
     if (inbound > 0 || audioSentCount > 0 || mcuSentCount > 0)
         logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (audioSentCount) + " mcu=" + juce::String (mcuSentCount) + " mcu_queue=" + juce::String ((int) mcuQueue.size()) + " audio_queue=" + juce::String ((int) audioQueue.size()));
 
     audioSentCount = 0;
     mcuSentCount = 0;
-
-    if (++secondsSinceTrim >= trimWindows)
-    {
-        secondsSinceTrim = 0;
-        trimLogFile (trimmedLogBytes);
-    }
-
     return true;
 }
 
-bool AppWindow::isMcuPortListed() const
+// Once every trimWindows statistics windows (about a minute) the log is cut to its last
+// trimmedLogBytes, so that a session of days keeps it small.
+void AppWindow::trimLogWhenDue()
 {
-    for (const auto& input : ports->getAvailableInputs())
-        if (input.name == currentMcuPortName)
-            return true;
-
-    return false;
-}
-
-// The chosen Launchpad as the platform lists it now, so that it can be found again by its name
-// should it come back under another identifier.
-void AppWindow::rememberLaunchpad()
-{
-    rememberedLaunchpad = { lastLaunchpadId, lastLaunchpadId };
-
-    for (const auto& output : ports->getAvailableOutputs())
-        if (output.identifier == lastLaunchpadId)
-            rememberedLaunchpad = output;
-}
-
-bool AppWindow::canSendToLaunchpad() const
-{
-    return ports->hasLaunchpadOutput() && ! launchpadGone;
-}
-
-// Once a statistics window: notices the chosen Launchpad leaving the device list (unplugged, or
-// the computer slept) and takes it over again when it is back. True when it was reconnected.
-bool AppWindow::checkLaunchpadConnection()
-{
-    if (takeoverCountdown > 0 || (! launchpadGone && lastLaunchpadId.isEmpty()))
-        return false;
-
-    const auto outputs = ports->getAvailableOutputs();
-    const auto find = [&outputs] (auto matches) -> const MidiPortInfo*
-    {
-        for (const auto& output : outputs)
-            if (matches (output))
-                return &output;
-
-        return nullptr;
-    };
-
-    if (! launchpadGone)
-    {
-        if (find ([this] (const MidiPortInfo& output)
-                  { return output.identifier == lastLaunchpadId; }))
-            return false;
-
-        launchpadGone = true;
-        logT ("Launchpad disconnected: " + rememberedLaunchpad.name);
-        return false;
-    }
-
-    // After a replug the platform may list the device under a new identifier, but not a new name.
-    const auto* back = find ([this] (const MidiPortInfo& output)
-                             { return output.identifier == rememberedLaunchpad.identifier; });
-
-    if (back == nullptr)
-        back = find ([this] (const MidiPortInfo& output)
-                     { return output.name == rememberedLaunchpad.name; });
-
-    if (back == nullptr)
-        return false;
-
-    reconnectLaunchpad (*back);
-    return ! launchpadGone;
-}
-
-void AppWindow::reconnectLaunchpad (const MidiPortInfo& device)
-{
-    {
-        const juce::ScopedValueSetter<bool> quiet (reopeningLaunchpad, true);
-        ports->reopenLaunchpad (device.identifier);
-    }
-
-    // A device that is listed but cannot be opened yet is tried again in the next window.
-    if (! ports->hasLaunchpadOutput())
+    if (++secondsSinceTrim < trimWindows)
         return;
 
-    launchpadGone = false;
-    lastLaunchpadId = ports->getLaunchpadIdentifier();
-    rememberedLaunchpad = device;
-    logT ("Launchpad reconnected: " + device.name);
-    sendLaunchpadTakeover();
-
-    if (auto* processor = getProcessor())
-        processor->forceFullRefresh();
-
-    if (mcuInput != nullptr)
-        dawDriver.invalidateSentState();
+    secondsSinceTrim = 0;
+    trimLogFile (trimmedLogBytes);
 }
 
 void AppWindow::switchToDaw()
@@ -617,12 +312,12 @@ void AppWindow::switchToAudio()
     mcuActive = false;
     dawDriver.clearAll();
 
-    if (canSendToLaunchpad())
+    if (launchpad->canSend())
     {
         juce::MidiBuffer blanking;
         dawDriver.generateMidiOutput (blanking, 0);
 
-        sendAll (blanking, "ERROR: MIDI send failed during mode switch");
+        launchpad->sendAll (blanking, "ERROR: MIDI send failed during mode switch");
     }
 
     closeMcuPort();
@@ -636,7 +331,7 @@ void AppWindow::switchToAudio()
 
 void AppWindow::timerCallbackAudio()
 {
-    if (! canSendToLaunchpad())
+    if (! launchpad->canSend())
         return;
 
     auto* processor = getProcessor();
@@ -659,14 +354,14 @@ void AppWindow::timerCallbackMCU()
         return;
 
     const auto orientation = processor->getRawParameterAsInt (glow::ids::orientation);
-    mcuReceiver.updateGrid (dawDriver, (glow::Orientation) orientation);
-    processor->setDawGrid (mcuReceiver.buildPreviewGrid());
+    dawPort->render (dawDriver, (glow::Orientation) orientation);
+    processor->setDawGrid (dawPort->getReceiver().buildPreviewGrid());
 
     juce::MidiBuffer output;
     dawDriver.generateMidiOutput (output, 0);
     appendMessages (output, mcuQueue);
 
-    if (! canSendToLaunchpad())
+    if (! launchpad->canSend())
     {
         mcuQueue.clear();
         return;
@@ -684,7 +379,7 @@ int AppWindow::sendFromFront (std::vector<MidiMsg>& queue, const char* modeName)
 
     for (int i = 0; i < count; ++i)
     {
-        if (! sendNow (queue[(size_t) i]))
+        if (! launchpad->send (queue[(size_t) i]))
         {
             logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) queue.size()) + ")");
             queue.clear();
@@ -694,25 +389,6 @@ int AppWindow::sendFromFront (std::vector<MidiMsg>& queue, const char* modeName)
 
     queue.erase (queue.begin(), queue.begin() + count);
     return count;
-}
-
-// Sends the messages in order, outside the queues and their budget; the first failed send is
-// logged with the given line and ends the burst.
-void AppWindow::sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine)
-{
-    for (const auto metadata : messages)
-    {
-        if (! ports->sendToLaunchpad (metadata.getMessage()))
-        {
-            logT (failureLine);
-            return;
-        }
-    }
-}
-
-bool AppWindow::sendNow (const MidiMsg& message)
-{
-    return ports->sendToLaunchpad (toMidiMessage (message));
 }
 
 juce::String AppWindow::readMcuPortName() const

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "device/MidiPorts.h"
-#include "daw/MCUReceiver.h"
-#include "daw/McuHandshake.h"
+#include "app/DawPort.h"
+#include "app/LaunchpadLink.h"
 #include "device/LaunchpadDriver.h"
+#include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -20,12 +20,11 @@ class StandalonePluginHolder;
 
 // The application's one window and the owner of every long-lived object: the plugin holder (with
 // the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
-// DAW port, the Mackie Control receiver, the DAW frame buffer and the output scheduler, whose
+// DAW port (with the Mackie Control receiver), the DAW frame buffer and the output scheduler, whose
 // 120 Hz timer is the only place LED messages leave for the Launchpad.
 //
 // Everything runs on the message thread except handleIncomingMidiMessage, which runs on the DAW
-// port's input thread and touches only the ring, two atomic counters, the log, the receiver and
-// the handshake's pending requests (answered on the message thread).
+// port's input thread and hands the message straight to the DAW port (see DawPort).
 class AppWindow : public juce::DocumentWindow,
                   public juce::ChangeListener,
                   public juce::Timer,
@@ -62,9 +61,8 @@ public:
     void closeMcuPort();
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
-    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
-    // off for notes 0..7 (the record-arm states), on any channel. Any thread.
-    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
+    // Which inbound messages go on to the receiver; see DawPort::isForReceiver.
+    static bool isForReceiver (const juce::MidiMessage& message) noexcept { return DawPort::isForReceiver (message); }
 
     // Output scheduler: one tick every 8 ms.
     void timerCallback() override;
@@ -73,39 +71,31 @@ public:
 
     // What tests and the simulator look at.
     bool isMcuActive() const noexcept { return mcuActive; }
-    bool isMcuPortOpen() const noexcept { return mcuInput != nullptr; }
-    const juce::String& getCurrentMcuPortName() const noexcept { return currentMcuPortName; }
+    bool isMcuPortOpen() const noexcept { return dawPort->isOpen(); }
+    const juce::String& getCurrentMcuPortName() const noexcept { return dawPort->getName(); }
     juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue; }
     std::vector<MidiMsg>& getAudioQueueForTest() noexcept { return audioQueue; }
     std::vector<MidiMsg>& getMcuQueueForTest() noexcept { return mcuQueue; }
-    int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
-    const glow::MCUReceiver& getMcuReceiver() const noexcept { return mcuReceiver; }
+    int getTakeoverCountdown() const noexcept { return launchpad->getTakeoverCountdown(); }
+    const glow::MCUReceiver& getMcuReceiver() const noexcept { return dawPort->getReceiver(); }
+    DawPort& getDawPort() noexcept { return *dawPort; }
 
     static constexpr int timerHz = 120;
-    static constexpr int takeoverTicks = 2;
+    static constexpr int takeoverTicks = LaunchpadLink::takeoverTicks;
     static constexpr int statisticsTicks = 120;
     static constexpr int trimWindows = 60;
     static constexpr juce::int64 trimmedLogBytes = 524288;
     static constexpr int sendBudget = 20;
-    static constexpr int probeCount = 20;
+    static constexpr int probeCount = DawPort::probeCount;
 
 private:
-    class ContentComponent;
-
     void switchToDaw();
     void switchToAudio();
     // True on the tick that ends a statistics window.
     bool keepStatistics();
-    bool isMcuPortListed() const;
-    void rememberLaunchpad();
-    bool canSendToLaunchpad() const;
-    bool checkLaunchpadConnection();
-    void reconnectLaunchpad (const MidiPortInfo& device);
-    void answerDawHandshake();
-    void answerDawRequest (glow::McuHandshake::Pending pending);
-    bool sendNow (const MidiMsg& message);
-    void sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine);
+    void trimLogWhenDue();
+    void repaintLaunchpad();
     int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
     juce::String readMcuPortName() const;
     static void appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue);
@@ -115,31 +105,17 @@ private:
     MidiPorts* ports = nullptr;
     std::vector<MidiMsg> audioQueue;
     std::vector<MidiMsg> drainBuffer;
-    glow::MCUReceiver mcuReceiver;
+    std::unique_ptr<DawPort> dawPort;
+    std::unique_ptr<LaunchpadLink> launchpad;
     glow::LaunchpadDriver dawDriver;
-    std::unique_ptr<MidiInputPort> mcuInput;
-    std::unique_ptr<MidiOutputPort> mcuOutput;
-    glow::McuHandshake mcuHandshake;
-    juce::String currentMcuPortName;
     std::vector<MidiMsg> mcuQueue;
     std::unique_ptr<juce::PropertiesFile> mcuSettings;
-    juce::String lastLaunchpadId;
-    std::vector<MidiMsg> pendingTakeoverBody;
-    int takeoverCountdown = 0;
     int tickCounter = 0;
     int audioSentCount = 0;
     int mcuSentCount = 0;
-    std::atomic<int> inboundCount { 0 };
     int secondsSinceTrim = 0;
-    std::atomic<int> probeRemaining { 0 };
     bool shutdownDone = false;
     bool mcuActive = false;
-
-    // The chosen Launchpad as last seen listed; while it is gone nothing is sent to it, and it is
-    // reopened when a device with its identifier, or else its name, is listed again.
-    MidiPortInfo rememberedLaunchpad;
-    bool launchpadGone = false;
-    bool reopeningLaunchpad = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
 };
