@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Google Benchmark programs in bench/, one executable for all. Not run by the tests; see
-# scripts/bench.
+# Google Benchmark programs in bench/, one executable for all. Not run by the tests: run
+# build/GlowstackBench by hand (with --benchmark_filter to pick some).
 find_package(benchmark REQUIRED)
 
 file(GLOB_RECURSE glowstack_bench_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/bench/*.cpp")

@@ -9,5 +9,4 @@ file(GLOB glowstack_emulation_sources CONFIGURE_DEPENDS
 
 add_library(GlowstackEmulation STATIC ${glowstack_emulation_sources})
 glowstack_set_warnings(${glowstack_emulation_sources})
-target_include_directories(GlowstackEmulation PUBLIC "${PROJECT_SOURCE_DIR}/emulation")
 target_link_libraries(GlowstackEmulation PUBLIC Glowstack)

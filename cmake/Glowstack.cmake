@@ -36,23 +36,34 @@ endforeach()
 target_sources(Glowstack PRIVATE ${glowstack_sources})
 glowstack_set_warnings(${glowstack_sources})
 
-# Headers are found both as "device/LaunchpadDriver.h" and as "LaunchpadDriver.h".
+# Headers are included with their folder, as "device/LaunchpadDriver.h".
 target_include_directories(Glowstack PUBLIC "${PROJECT_SOURCE_DIR}")
-foreach(dir IN LISTS GLOWSTACK_SOURCE_DIRS)
-    target_include_directories(Glowstack PUBLIC "${PROJECT_SOURCE_DIR}/${dir}")
-endforeach()
 
 # What links `Glowstack` sees the JUCE headers and the generated JuceHeader.h exactly as the
 # library was compiled with them. JUCE already re-exports the library's compile definitions.
 target_include_directories(Glowstack INTERFACE
     $<TARGET_PROPERTY:Glowstack,INCLUDE_DIRECTORIES>)
 
+# JACK's headers give the app its JACK device type, and the simulator, the tone tool and the
+# end-to-end suite need it; without them the rest is built and those are skipped.
+set(GLOWSTACK_HAS_JACK OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(GLOWSTACK_JACK IMPORTED_TARGET jack)
+    if(GLOWSTACK_JACK_FOUND)
+        set(GLOWSTACK_HAS_JACK ON)
+    else()
+        message(STATUS "JACK not found (libjack-jackd2-dev): building the app without its JACK "
+                       "device type, and skipping glowstack-sim, glowstack-tone and the end-to-end suite")
+    endif()
+endif()
+
 target_compile_definitions(Glowstack
     PUBLIC
         JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
-        JUCE_JACK=1
+        JUCE_JACK=$<BOOL:${GLOWSTACK_HAS_JACK}>
         JUCE_ALSA=1
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
@@ -65,7 +76,6 @@ target_compile_definitions(Glowstack
 
 # Debian removes JUCE's bundled copies of zlib, libpng and libjpeg; link the system's.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    find_package(PkgConfig REQUIRED)
     pkg_check_modules(GLOWSTACK_SYSTEM_LIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg)
     target_link_libraries(Glowstack PUBLIC PkgConfig::GLOWSTACK_SYSTEM_LIBS)
 endif()

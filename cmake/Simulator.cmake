@@ -2,8 +2,10 @@
 # The simulator (tools/sim, built as glowstack-sim by Tools.cmake), the JACK tone client that the
 # end-to-end suite plays into it, and the suite itself. The suite carries the ctest label "e2e":
 # scripts/test runs it after the unit tests, alone, because it times a whole application.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(GLOWSTACK_JACK REQUIRED IMPORTED_TARGET jack)
+if(NOT GLOWSTACK_HAS_JACK)
+    return()
+endif()
+
 target_link_libraries(glowstack-tone PRIVATE PkgConfig::GLOWSTACK_JACK)
 
 if(GLOWSTACK_BUILD_TESTS)

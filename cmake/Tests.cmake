@@ -10,7 +10,6 @@ file(GLOB_RECURSE glowstack_test_sources CONFIGURE_DEPENDS
 
 add_executable(GlowstackTests ${glowstack_test_sources})
 glowstack_set_warnings(${glowstack_test_sources})
-target_include_directories(GlowstackTests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(GlowstackTests PRIVATE Glowstack GlowstackEmulation GTest::gtest GTest::gmock)
 
 # The tests run the command-line tools as a user would.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AllocationCounter.h"
+#include "tests/AllocationCounter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the audio thread runs for the meter must be free of heap allocation.
-#include "AllocationCounter.h"
+#include "tests/AllocationCounter.h"
 #include "device/LaunchpadDriver.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/AppProcessor.h"
 
-#include "AllocationCounter.h"
+#include "tests/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

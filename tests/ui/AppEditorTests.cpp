@@ -4,7 +4,7 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
-#include "ui/PaintTestHelpers.h"
+#include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>

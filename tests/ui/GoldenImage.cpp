@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/GoldenImage.h"
+#include "tests/ui/GoldenImage.h"
 
 #include <cstdlib>
 

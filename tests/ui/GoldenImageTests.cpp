@@ -6,9 +6,9 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
-#include "ui/GoldenImage.h"
+#include "tests/ui/GoldenImage.h"
 #include "ui/HelpPanel.h"
-#include "ui/PaintTestHelpers.h"
+#include "tests/ui/PaintTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "ui/HelpPanel.h"
 
 #include "ui/HelpLinks.h"
-#include "ui/PaintTestHelpers.h"
+#include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/LookAndFeel_Tarnwell.h"
-#include "ui/PaintTestHelpers.h"
+#include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
