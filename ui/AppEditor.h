@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/LaunchpadProtocol.h"
 #include "processor/ParameterIds.h"
+#include "ui/DawWarnings.h"
+#include "ui/DevicePicker.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 #include "ui/ModeTab.h"
 #include "ui/MonoButton.h"
+#include "ui/OrientationPicker.h"
+#include "ui/PadPreview.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,9 +23,10 @@ namespace glow
 class AppProcessor;
 
 /** The one panel of the window, 640 x 445: a top bar with the word mark and the two mode tabs, a
-    192-pixel sidebar with the Launchpad selector and either the audio controls or the DAW port
-    selector with the painted warnings, and the orientation picker around a live preview of the
-    pads.
+    192-pixel sidebar with the Launchpad picker and either the audio controls or the DAW port
+    picker with the warnings block, and the orientation picker around a live preview of the pads.
+    The editor paints the paper, the word mark and the rules, and lays out its children, which
+    draw themselves.
 
     It reaches the rest of the system only through the processor: parameters through its tree,
     the Launchpad and the DAW port lists through its MIDI port layer (the Launchpad is chosen
@@ -40,9 +46,8 @@ public:
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
 
-    /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter;
-        drawing and clicking use the same table. */
-    static constexpr std::array<int, 4> kEdgeToOrient { 0, 3, 1, 2 };
+    /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
+    static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
 
     explicit AppEditor (AppProcessor& processor);
     ~AppEditor() override;
@@ -73,10 +78,14 @@ public:
     juce::Rectangle<int> getWarningsArea() const noexcept { return warningsArea; }
 
     /** The hit area of the "MORE HELP" link as last painted; empty in Audio mode. */
-    juce::Rectangle<float> getMoreHelpRect() const noexcept { return moreHelpRect; }
+    juce::Rectangle<float> getMoreHelpRect() const noexcept;
 
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
-    juce::Rectangle<float> getArrowHitRect (int edge) const noexcept { return arrowHitRects[(size_t) edge]; }
+    juce::Rectangle<float> getArrowHitRect (int edge) const noexcept;
+
+    /** The pads the preview shows now: the DAW grid in DAW mode, else the butterfly picture or
+        each channel's meter in the style's columns, upright. */
+    Grid8x8 currentPads() const;
 
     /** Describes the "Setup Guide" dialog: a new HelpPanel made with this editor's look-and-feel,
         owned by the dialog, closed by Escape or its native close button, not resizable. */
@@ -95,8 +104,10 @@ private:
 
     void chooseLaunchpad();
     void chooseMcuPort();
+    void chooseOrientation (int orientation);
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
+    void forwardToChild (const juce::MouseEvent&, void (juce::Component::*handler) (const juce::MouseEvent&));
 
     void drawBrand (juce::Graphics&, juce::Rectangle<int> area);
     void drawWarnings (juce::Graphics&, juce::Rectangle<int> area);
@@ -106,8 +117,7 @@ private:
     AppProcessor& processor;
     LookAndFeel_Tarnwell lookAndFeel;
 
-    juce::ComboBox launchpadBox;
-    juce::Label launchpadLabel;
+    DevicePicker launchpadPicker;
     ModeTab audioTab;
     ModeTab mcuTab;
     juce::TextButton settingsButton;
@@ -121,32 +131,19 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> boostAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoAttachment;
 
-    juce::ComboBox mcuPortBox;
-    juce::Label mcuPortLabel;
+    DevicePicker mcuPortPicker;
+    DawWarnings warnings;
+    OrientationPicker orientationPicker;
+    PadPreview preview;
 
     juce::Rectangle<int> warningsArea;
-    juce::Rectangle<float> moreHelpRect;
-    std::array<juce::Rectangle<float>, 4> arrowHitRects;
 
     std::optional<Mode> lastMode;
     int lastStyle = -1;
-    juce::StringArray lastLaunchpadNames;
-    juce::StringArray lastMcuPortNames;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)
 };
 
-/** A section label: the text in upper case, centred, JUCE's default face at height 12 with
-    letter spacing, in muted ink. */
-void setupSectionLabel (juce::Label& label, const juce::String& text);
-
 /** Adds the items with ids 1, 2, ... in order and centres the box's text. */
 void setupComboBox (juce::ComboBox& box, const juce::StringArray& items);
-
-/** A triangle with rounded corners, centred on (cx, cy), pointing in a direction (0 up, 1 right,
-    2 down, 3 left; any other gives an empty path). w is the base, h the depth from base to tip. */
-juce::Path makeArrowPath (float cx, float cy, float w, float h, int direction, float cornerRadius);
-
-/** The unit vector from one point towards another; zero when they coincide. */
-juce::Point<float> unitVec (juce::Point<float> from, juce::Point<float> to);
 } // namespace glow

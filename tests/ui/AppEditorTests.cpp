@@ -16,8 +16,8 @@ namespace glow
 /** Reaches the editor's child components. */
 struct AppEditorTestAccess
 {
-    static juce::ComboBox& launchpadBox (AppEditor& e) { return e.launchpadBox; }
-    static juce::ComboBox& mcuPortBox (AppEditor& e) { return e.mcuPortBox; }
+    static juce::ComboBox& launchpadBox (AppEditor& e) { return e.launchpadPicker.getBox(); }
+    static juce::ComboBox& mcuPortBox (AppEditor& e) { return e.mcuPortPicker.getBox(); }
     static juce::ComboBox& styleBox (AppEditor& e) { return e.styleBox; }
     static ModeTab& audioTab (AppEditor& e) { return e.audioTab; }
     static ModeTab& mcuTab (AppEditor& e) { return e.mcuTab; }
@@ -27,10 +27,10 @@ struct AppEditorTestAccess
         const std::pair<const char*, juce::Component*> all[] = {
             { "audioTab", &e.audioTab },
             { "mcuTab", &e.mcuTab },
-            { "launchpadLabel", &e.launchpadLabel },
-            { "launchpadBox", &e.launchpadBox },
-            { "mcuPortLabel", &e.mcuPortLabel },
-            { "mcuPortBox", &e.mcuPortBox },
+            { "launchpadLabel", &e.launchpadPicker.getLabel() },
+            { "launchpadBox", &e.launchpadPicker.getBox() },
+            { "mcuPortLabel", &e.mcuPortPicker.getLabel() },
+            { "mcuPortBox", &e.mcuPortPicker.getBox() },
             { "styleLabel", &e.styleLabel },
             { "styleBox", &e.styleBox },
             { "boostLabel", &e.boostLabel },
@@ -166,6 +166,16 @@ juce::StringArray itemsOf (juce::ComboBox& box)
     return items;
 }
 
+/** Visible, and so is every parent up to the editor. */
+bool shownIn (const juce::Component& editor, const juce::Component* component)
+{
+    for (; component != nullptr && component != &editor; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+
+    return component == &editor;
+}
+
 /** Centre of pad (row, col) of the preview at 640 x 445: cells of 37 from (268, 93). */
 juce::Point<int> padCentre (int row, int col) { return { 268 + col * 37 + 18, 93 + row * 37 + 18 }; }
 
@@ -226,10 +236,10 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
     {
         auto* component = Access::byName (editor, row.component);
         ASSERT_NE (component, nullptr) << row.component;
-        EXPECT_EQ (component->isVisible(), visible) << row.component;
+        EXPECT_EQ (shownIn (editor, component), visible) << row.component;
         if (visible)
         {
-            EXPECT_EQ (component->getBounds(), row.bounds) << row.component;
+            EXPECT_EQ (editor.getLocalArea (component->getParentComponent(), component->getBounds()), row.bounds) << row.component;
         }
     };
 

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/DevicePicker.h"
+
+#include "ui/FontCompat.h"
+#include "ui/Theme.h"
+
+namespace glow
+{
+void setupSectionLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text.toUpperCase(), juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (fontcompat::defaultFont().withHeight (12.0f).withExtraKerningFactor (0.1f));
+    label.setColour (juce::Label::textColourId, theme::c (theme::mutedInk));
+}
+
+DevicePicker::DevicePicker (const juce::String& title)
+{
+    setupSectionLabel (label, title);
+    addAndMakeVisible (label);
+
+    box.setJustificationType (juce::Justification::centred);
+    box.onChange = [this]
+    {
+        if (onChoose != nullptr)
+            onChoose();
+    };
+    addAndMakeVisible (box);
+}
+
+bool DevicePicker::refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen)
+{
+    juce::StringArray names;
+    for (const auto& device : devices)
+        names.add (device.name);
+
+    if (names == lastNames && box.getNumItems() > 0)
+        return false;
+
+    lastNames = std::move (names);
+
+    box.clear (juce::dontSendNotification);
+    box.addItem ("(None)", noneId);
+
+    int selected = noneId;
+    for (int k = 0; k < devices.size(); ++k)
+    {
+        box.addItem (devices.getReference (k).name, k + firstDeviceId);
+        if (isChosen (devices.getReference (k)))
+            selected = k + firstDeviceId;
+    }
+
+    box.setSelectedId (selected, juce::dontSendNotification);
+    return true;
+}
+
+int DevicePicker::getChosenIndex (int listSize) const
+{
+    const int k = box.getSelectedId() - firstDeviceId;
+    return juce::isPositiveAndBelow (k, listSize) ? k : -1;
+}
+
+void DevicePicker::resized()
+{
+    auto area = getLocalBounds();
+    label.setBounds (area.removeFromTop (labelHeight));
+    area.removeFromTop (labelGap);
+    box.setBounds (area.removeFromTop (boxHeight));
+}
+} // namespace glow

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/PadPreview.h"
+
+#include "ui/Theme.h"
+
+#include <algorithm>
+
+namespace glow
+{
+PadPreview::PadPreview()
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+void PadPreview::showPads (const Grid8x8& newPads)
+{
+    if (newPads == pads)
+        return;
+
+    pads = newPads;
+    repaint();
+}
+
+void PadPreview::paint (juce::Graphics& g)
+{
+    drawPads (g, getLocalBounds().reduced (rim));
+}
+
+void PadPreview::drawPads (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    const int cell = std::min (area.getWidth() / 8, area.getHeight() / 8);
+    const int size = 8 * cell;
+    const int gx = area.getX() + (area.getWidth() - size) / 2;
+    const int gy = area.getY() + (area.getHeight() - size) / 2;
+
+    g.setColour (theme::c (theme::ink));
+    g.fillRoundedRectangle ((float) (gx - 2), (float) (gy - 2), (float) (size + 4), (float) (size + 4), 5.0f);
+
+    const auto paintPad = [&g, gx, gy, cell] (int r, int c, std::uint8_t b)
+    {
+        const auto x = (float) (gx + c * cell);
+        const auto y = (float) (gy + r * cell);
+        const auto fcell = (float) cell;
+        const auto colour = Color::toScreenColour (b);
+
+        g.setColour (colour);
+        g.fillRoundedRectangle (x + 1, y + 1, fcell - 2, fcell - 2, 2.0f);
+
+        if (b != 0)
+        {
+            g.setColour (colour.withAlpha (0.15f));
+            g.fillRoundedRectangle (x - 1, y - 1, fcell + 2, fcell + 2, 3.0f);
+        }
+    };
+
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            paintPad (r, c, pads[(size_t) r][(size_t) c]);
+}
+} // namespace glow

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadProtocol.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace glow
+{
+/** The live picture of the 64 pads, upright: square pads with rounded corners on an ink backplate,
+    lit pads with a faint glow of their colour. Its bounds are the grid area grown by the
+    backplate's rim; the pads are centred in it. It shows the pads it was last given and repaints
+    itself when they change. Message thread. */
+class PadPreview : public juce::Component
+{
+public:
+    /** How far the backplate reaches beyond the grid area. */
+    static constexpr int rim = 2;
+
+    PadPreview();
+
+    /** Repaints when any pad changed. */
+    void showPads (const Grid8x8& pads);
+    const Grid8x8& getPads() const noexcept { return pads; }
+
+    /** Draws the backplate and the pads centred in `area`. */
+    void drawPads (juce::Graphics&, juce::Rectangle<int> area) const;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    Grid8x8 pads {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PadPreview)
+};
+} // namespace glow
