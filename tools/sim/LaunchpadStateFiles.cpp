@@ -34,7 +34,11 @@ bool LaunchpadStateFiles::start (juce::String& error)
 {
     takeSnapshot (latest);
 
-    if (! writeFiles (latest, {}))
+    // A new run starts a new log.
+    getMidiFile().deleteFile();
+    midiLog = std::make_unique<juce::FileOutputStream> (getMidiFile());
+
+    if (! midiLog->openedOk() || ! writeFiles (latest, {}))
     {
         error = "cannot write " + getStateFile().getFullPathName();
         return false;
@@ -61,6 +65,7 @@ void LaunchpadStateFiles::stop()
 
     wake.notify_all();
     writer.join();
+    midiLog.reset();
 }
 
 void LaunchpadStateFiles::deviceChanged()
@@ -116,6 +121,7 @@ void LaunchpadStateFiles::run()
     for (;;)
     {
         Snapshot snapshot;
+        juce::String newLines;
 
         {
             std::unique_lock<std::mutex> guard (lock);
@@ -126,12 +132,11 @@ void LaunchpadStateFiles::run()
                 return;
 
             snapshot = latest;
-            midiText << pendingLines;
-            pendingLines.clear();
+            std::swap (newLines, pendingLines);
             dirty = false;
         }
 
-        if (! writeFiles (snapshot, midiText))
+        if (! writeFiles (snapshot, newLines))
             std::cerr << "glowstack-sim: cannot write the Launchpad files in " << folder.getFullPathName() << std::endl;
 
         // Changes that arrive meanwhile are gathered into the next write.
@@ -141,10 +146,21 @@ void LaunchpadStateFiles::run()
     }
 }
 
-bool LaunchpadStateFiles::writeFiles (const Snapshot& snapshot, const juce::String& midi) const
+bool LaunchpadStateFiles::writeFiles (const Snapshot& snapshot, const juce::String& newMidiLines)
 {
     // The log first: a reader that sees a new state also finds the message that caused it.
-    return replaceWithText (getMidiFile(), midi) && replaceWithText (getStateFile(), stateText (snapshot));
+    if (newMidiLines.isNotEmpty())
+    {
+        if (! midiLog->writeText (newMidiLines, false, false, nullptr))
+            return false;
+
+        midiLog->flush();
+
+        if (midiLog->getStatus().failed())
+            return false;
+    }
+
+    return replaceWithText (getStateFile(), stateText (snapshot));
 }
 
 juce::String LaunchpadStateFiles::stateText (const Snapshot& snapshot)

@@ -10,14 +10,15 @@
 #include <mutex>
 #include <thread>
 
-// Shows an emulated Launchpad to other processes as two files in a folder, each replaced whole
-// (written to a temporary file, then renamed) whenever the device changed, so a reader never sees
-// half a file:
-//  - launchpad.state: "mode programmer" or "mode live"; "messages N bytes N errors N"; then the
-//    top-button row (91..98, the logo as "------") and the eight pad rows from 81..89 down to
-//    11..19, nine "rrggbb" fields each (7-bit components in hex);
-//  - launchpad.midi: every message received, one line each: milliseconds since the given start
-//    with one decimal, then the bytes in lower-case hex separated by spaces.
+// Shows an emulated Launchpad to other processes as two files in a folder:
+//  - launchpad.state, replaced whole (written to a temporary file, then renamed) whenever the
+//    device changed, so a reader never sees half of it: "mode programmer" or "mode live";
+//    "messages N bytes N errors N"; then the top-button row (91..98, the logo as "------") and the
+//    eight pad rows from 81..89 down to 11..19, nine "rrggbb" fields each (7-bit components in hex);
+//  - launchpad.midi, a log that grows by whole lines (flushed with each write; a reader ignores a
+//    last line without its newline): every message received, one line each: milliseconds since
+//    the given start with one decimal, then the bytes in lower-case hex separated by spaces.
+// Neither is kept in memory, so a run of hours costs no more memory than a run of seconds.
 // Protocol errors of the device are also reported on stderr.
 //
 // The files are written by a thread of their own, at most once per writeInterval, so the thread
@@ -58,7 +59,7 @@ private:
     void deviceChanged();
     void takeSnapshot (Snapshot& snapshot) const;
     void run();
-    bool writeFiles (const Snapshot& snapshot, const juce::String& midiText) const;
+    bool writeFiles (const Snapshot& snapshot, const juce::String& newMidiLines);
     static juce::String stateText (const Snapshot& snapshot);
     static bool replaceWithText (const juce::File& file, const juce::String& text);
 
@@ -78,8 +79,8 @@ private:
     bool dirty = false;
     bool quitting = false;
 
-    // Touched only by the writer thread (and by stop() once it has ended).
-    juce::String midiText;
+    // Touched only by the writer thread (and by start() and stop() while it is not running).
+    std::unique_ptr<juce::FileOutputStream> midiLog;
 
     std::thread writer;
 
