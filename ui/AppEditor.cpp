@@ -230,6 +230,10 @@ void AppEditor::updateControlVisibility()
 
     styleActiveLabels (audio);
     resized();
+    repaint();
+
+    // The picker that a mode shows is current when it appears.
+    ticksUntilListRefresh = 0;
 }
 
 void AppEditor::styleActiveLabels (bool audio)
@@ -317,16 +321,31 @@ void AppEditor::resized()
 //==============================================================================
 void AppEditor::timerCallback()
 {
+    if (--ticksUntilMinimisedCheck <= 0)
+    {
+        ticksUntilMinimisedCheck = minimisedCheckTicks;
+        const auto* peer = getPeer();
+        minimised = peer != nullptr && peer->isMinimised();
+    }
+
+    if (minimised)
+        return;
+
     updateControlVisibility();
     syncRadioButtons();
-    refreshLaunchpadList();
 
-    if (processor.getMode() == Mode::daw)
-        refreshMcuPortList();
+    if (--ticksUntilListRefresh <= 0)
+    {
+        ticksUntilListRefresh = listRefreshTicks;
+        refreshLaunchpadList();
 
+        if (processor.getMode() == Mode::daw)
+            refreshMcuPortList();
+    }
+
+    // Each part repaints what changed in it; nothing else is painted again.
     orientationPicker.setOrientation (readInt (ids::orientation));
     preview.showPads (currentPads());
-    repaint();
 }
 
 //==============================================================================

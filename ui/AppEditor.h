@@ -32,8 +32,11 @@ class AppProcessor;
     the Launchpad and the DAW port lists through its MIDI port layer (the Launchpad is chosen
     there; the main window hears of it through the port layer's change broadcast), the DAW port
     choice through the ".mcu" settings under "mcuPortName", and the audio settings through
-    showSettings(). A 60 Hz timer follows the parameters (tabs, visibility, layout), refreshes
-    the device lists when the set of names changed and repaints the preview.
+    showSettings(). A 60 Hz timer follows the parameters (tabs, visibility, layout, orientation),
+    refreshes the device lists once a second when the set of names changed, and hands the preview
+    its pads. Only
+    what changed is painted again: each child repaints its own changes, and the whole panel is
+    repainted only when the mode or the style changes.
 
     Message thread only. The processor outlives the editor.
 */
@@ -45,6 +48,14 @@ public:
     static constexpr int defaultHeight = 445;
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
+
+    /** The device lists are refreshed every this many refreshes (once a second; listing the
+        devices asks the system each time), and at once when the mode changes. */
+    static constexpr int listRefreshTicks = 60;
+
+    /** While the window is minimised the refresh does nothing, so nothing is painted; whether it
+        is minimised is asked every this many refreshes (a round trip to the X server on Linux). */
+    static constexpr int minimisedCheckTicks = 15;
 
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
     static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
@@ -140,6 +151,9 @@ private:
 
     std::optional<Mode> lastMode;
     int lastStyle = -1;
+    int ticksUntilListRefresh = 0;
+    int ticksUntilMinimisedCheck = 0;
+    bool minimised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)
 };

@@ -14,11 +14,23 @@ PadPreview::PadPreview()
 
 void PadPreview::showPads (const Grid8x8& newPads)
 {
-    if (newPads == pads)
-        return;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            if (newPads[(size_t) r][(size_t) c] != pads[(size_t) r][(size_t) c])
+                repaint (getPadArea (r, c));
 
     pads = newPads;
-    repaint();
+}
+
+juce::Rectangle<int> PadPreview::getPadArea (int row, int col) const
+{
+    const auto area = getLocalBounds().reduced (rim);
+    const int cell = std::min (area.getWidth() / 8, area.getHeight() / 8);
+    const int gx = area.getX() + (area.getWidth() - 8 * cell) / 2;
+    const int gy = area.getY() + (area.getHeight() - 8 * cell) / 2;
+
+    // The glow reaches one pixel beyond the cell on every side.
+    return juce::Rectangle<int> (gx + col * cell, gy + row * cell, cell, cell).expanded (1);
 }
 
 void PadPreview::paint (juce::Graphics& g)

@@ -10,7 +10,7 @@ namespace glow
 /** The live picture of the 64 pads, upright: square pads with rounded corners on an ink backplate,
     lit pads with a faint glow of their colour. Its bounds are the grid area grown by the
     backplate's rim; the pads are centred in it. It shows the pads it was last given and repaints
-    itself when they change. Message thread. */
+    only the pads that changed, each with the pixel its glow reaches beyond it. Message thread. */
 class PadPreview : public juce::Component
 {
 public:
@@ -19,8 +19,11 @@ public:
 
     PadPreview();
 
-    /** Repaints when any pad changed. */
+    /** Repaints the pads that changed. */
     void showPads (const Grid8x8& pads);
+
+    /** Where pad (row, col) and its glow are drawn, in this component's coordinates. */
+    juce::Rectangle<int> getPadArea (int row, int col) const;
     const Grid8x8& getPads() const noexcept { return pads; }
 
     /** Draws the backplate and the pads centred in `area`. */

@@ -166,6 +166,43 @@ juce::StringArray itemsOf (juce::ComboBox& box)
     return items;
 }
 
+/** Records every area that the component it is attached to, or any of its children, asks to
+    repaint, in that component's coordinates. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add ({ 0, 0, AppEditor::defaultWidth, AppEditor::defaultHeight });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Array<juce::Rectangle<int>> areas;
+};
+
+std::string describe (const juce::Array<juce::Rectangle<int>>& areas)
+{
+    juce::StringArray texts;
+    for (const auto& area : areas)
+        texts.add (area.toString());
+    return texts.joinIntoString ("; ").toStdString();
+}
+
+RepaintRecorder& recordRepaints (AppEditor& editor)
+{
+    editor.setVisible (true);
+    auto* recorder = new RepaintRecorder();
+    editor.setCachedComponentImage (recorder); // owned by the editor
+    recorder->areas.clear();                   // the repaint that attaching it asks for
+    return *recorder;
+}
+
 /** Visible, and so is every parent up to the editor. */
 bool shownIn (const juce::Component& editor, const juce::Component* component)
 {
@@ -570,6 +607,40 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
     expectPreviewShows (f.paint(), daw);
 }
 
+TEST (AppEditor, ARefreshWithNoChangeRepaintsNothing)
+{
+    Fixture f;
+    f.playLoudSignal();
+    auto& editor = f.makeEditor();
+    auto& repaints = recordRepaints (editor);
+
+    // A second of refreshes, the device lists' check among them.
+    for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
+        editor.timerCallback();
+
+    EXPECT_TRUE (repaints.areas.isEmpty()) << describe (repaints.areas);
+}
+
+TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
+{
+    Fixture f;
+    Grid8x8 daw {};
+    daw[7][0] = Color::make (1, 15);
+    f.processor.setDawGrid (daw);
+    f.set ("mode", 1.0f);
+    auto& editor = f.makeEditor();
+    auto& repaints = recordRepaints (editor);
+
+    daw[3][5] = Color::make (5, 15);
+    f.processor.setDawGrid (daw);
+    editor.timerCallback();
+
+    // Cells of 37 from (268, 93); the glow reaches one pixel further.
+    juce::Array<juce::Rectangle<int>> padWithGlow;
+    padWithGlow.add ({ 268 + 5 * 37 - 1, 93 + 3 * 37 - 1, 39, 39 });
+    EXPECT_EQ (repaints.areas, padWithGlow) << describe (repaints.areas);
+}
+
 TEST (AppEditor, SelectedClusterHasGreenSquaresWithLightArrows)
 {
     Fixture f;
@@ -666,10 +737,12 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
     editor.timerCallback();
     EXPECT_EQ (launchpads.getSelectedId(), 3);
 
-    // A new device rebuilds the list and selects by the current choice, without choosing.
+    // A new device rebuilds the list (within a second) and selects by the current choice,
+    // without choosing.
     f.ports.extraOutputs.add ({ "USB Keys", "usb-keys" });
     f.ports.extraInputs.add ({ "Gone Port", "gone-in" });
-    editor.timerCallback();
+    for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
+        editor.timerCallback();
     EXPECT_EQ (launchpads.getNumItems(), 5);
     EXPECT_EQ (launchpads.getItemText (4), "USB Keys");
     EXPECT_EQ (launchpads.getSelectedId(), 1);
@@ -721,7 +794,8 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
     auto& mcuPorts = Access::mcuPortBox (editor);
 
     f.ports.extraInputs.add ({ "Late Port", "late-in" });
-    editor.timerCallback();
+    for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
+        editor.timerCallback();
     EXPECT_EQ (mcuPorts.getNumItems(), 3);
 
     f.set ("mode", 1.0f);
