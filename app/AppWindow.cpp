@@ -271,7 +271,7 @@ bool AppWindow::keepStatistics()
     const auto inbound = dawPort->takeInboundCount();
 
     if (inbound > 0 || audioSentCount > 0 || mcuSentCount > 0)
-        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (audioSentCount) + " mcu=" + juce::String (mcuSentCount) + " mcu_queue=" + juce::String ((int) mcuQueue.size()) + " audio_queue=" + juce::String ((int) audioQueue.size()));
+        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (audioSentCount) + " mcu=" + juce::String (mcuSentCount) + " mcu_queue=" + juce::String (mcuQueue.size()) + " audio_queue=" + juce::String (audioQueue.size()));
 
     audioSentCount = 0;
     mcuSentCount = 0;
@@ -340,10 +340,10 @@ void AppWindow::timerCallbackAudio()
         return;
 
     processor->drainMidiQueue (drainBuffer);
-    audioQueue.insert (audioQueue.end(), drainBuffer.begin(), drainBuffer.end());
+    audioQueue.append (drainBuffer);
     drainBuffer.clear();
 
-    audioSentCount += sendFromFront (audioQueue, "audio");
+    audioSentCount += sendFromFront (audioQueue);
 }
 
 void AppWindow::timerCallbackMCU()
@@ -359,7 +359,7 @@ void AppWindow::timerCallbackMCU()
 
     juce::MidiBuffer output;
     dawDriver.generateMidiOutput (output, 0);
-    appendMessages (output, mcuQueue);
+    mcuQueue.append (output);
 
     if (! launchpad->canSend())
     {
@@ -367,37 +367,16 @@ void AppWindow::timerCallbackMCU()
         return;
     }
 
-    mcuSentCount += sendFromFront (mcuQueue, "MCU");
+    mcuSentCount += sendFromFront (mcuQueue);
 }
 
-// Sends up to the budget from the front of the queue, removes what was sent and returns how many.
-// A failed send ends the burst: the whole queue is dropped, with its depth in the log, and the
-// tick counts nothing.
-int AppWindow::sendFromFront (std::vector<MidiMsg>& queue, const char* modeName)
+int AppWindow::sendFromFront (OutputQueue& queue)
 {
-    const auto count = std::min ((int) queue.size(), sendBudget);
-
-    for (int i = 0; i < count; ++i)
-    {
-        if (! launchpad->send (queue[(size_t) i]))
-        {
-            logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + kDash + " device may have disconnected (queue depth: " + juce::String ((int) queue.size()) + ")");
-            queue.clear();
-            return 0;
-        }
-    }
-
-    queue.erase (queue.begin(), queue.begin() + count);
-    return count;
+    return queue.sendFromFront (sendBudget, [this] (const MidiMsg& message)
+                                { return launchpad->send (message); });
 }
 
 juce::String AppWindow::readMcuPortName() const
 {
     return mcuSettings->getValue (glow::settingsKeys::mcuPortName, {});
-}
-
-void AppWindow::appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue)
-{
-    for (const auto metadata : buffer)
-        queue.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
 }

@@ -3,6 +3,7 @@
 
 #include "app/DawPort.h"
 #include "app/LaunchpadLink.h"
+#include "app/OutputQueue.h"
 #include "device/LaunchpadDriver.h"
 #include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
@@ -74,9 +75,7 @@ public:
     bool isMcuPortOpen() const noexcept { return dawPort->isOpen(); }
     const juce::String& getCurrentMcuPortName() const noexcept { return dawPort->getName(); }
     juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
-    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue; }
-    std::vector<MidiMsg>& getAudioQueueForTest() noexcept { return audioQueue; }
-    std::vector<MidiMsg>& getMcuQueueForTest() noexcept { return mcuQueue; }
+    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
     int getTakeoverCountdown() const noexcept { return launchpad->getTakeoverCountdown(); }
     const glow::MCUReceiver& getMcuReceiver() const noexcept { return dawPort->getReceiver(); }
     DawPort& getDawPort() noexcept { return *dawPort; }
@@ -96,19 +95,18 @@ private:
     bool keepStatistics();
     void trimLogWhenDue();
     void repaintLaunchpad();
-    int sendFromFront (std::vector<MidiMsg>& queue, const char* modeName);
+    int sendFromFront (OutputQueue& queue);
     juce::String readMcuPortName() const;
-    static void appendMessages (const juce::MidiBuffer& buffer, std::vector<MidiMsg>& queue);
 
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<MidiPorts> ownedPorts;
     MidiPorts* ports = nullptr;
-    std::vector<MidiMsg> audioQueue;
+    OutputQueue audioQueue { "audio" };
     std::vector<MidiMsg> drainBuffer;
     std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<LaunchpadLink> launchpad;
     glow::LaunchpadDriver dawDriver;
-    std::vector<MidiMsg> mcuQueue;
+    OutputQueue mcuQueue { "MCU" };
     std::unique_ptr<juce::PropertiesFile> mcuSettings;
     int tickCounter = 0;
     int audioSentCount = 0;

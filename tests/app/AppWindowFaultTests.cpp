@@ -177,8 +177,7 @@ TEST_F (AppWindowFaultTest, FailedDeferredTakeoverBody)
 TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
 {
     startMetering();
-    for (int i = 0; i < 45; ++i)
-        window->getAudioQueueForTest().push_back (onePadMessage());
+    produceChangingFrames (45);
 
     launchpad().failSendsAfter (25);
     tick(); // 20 go out
@@ -196,18 +195,12 @@ TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
     expectWholePicture (meterPicture (3));
 }
 
-TEST_F (AppWindowFaultTest, FailureMidBacklogInDawMode)
+// A backlog failing midway is the queue's own test (OutputQueue); here the DAW meter goes on
+// after a failed send once the device is taken over again.
+TEST_F (AppWindowFaultTest, FailureInDawMode)
 {
     startDawMetering ({ 13, 12, 10, 8, 5, 3, 1, 0 });
-    for (int i = 0; i < 45; ++i)
-        window->getMcuQueueForTest().push_back (onePadMessage());
-
-    launchpad().failSendsAfter (25);
-    tick();
-    EXPECT_TRUE (log.take().isEmpty());
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ mcuError (25) }));
-    EXPECT_TRUE (window->getMcuQueueForTest().empty());
+    launchpad().failSendsAfter (0);
 
     sendCodes ({ 1, 3, 5, 8, 10, 12, 13, 13 });
     log.take(); // the probes

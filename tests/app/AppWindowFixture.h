@@ -83,21 +83,23 @@ protected:
         processor().processBlock (buffer, midi);
     }
 
+    // Frames that each turn the picture (the orientation moves on every frame, away from the
+    // default one first), so that each one queues one LED message.
+    void produceChangingFrames (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            setParameter ("orientation", (float) ((i + 1) % 4));
+            produceFrame (1.0f);
+        }
+    }
+
     void fromDaw (std::initializer_list<int> bytes)
     {
         std::vector<std::uint8_t> raw;
         for (auto b : bytes)
             raw.push_back ((std::uint8_t) b);
         ports.sendFromDaw (juce::MidiMessage (raw.data(), (int) raw.size()));
-    }
-
-    static AppWindow::MidiMsg onePadMessage()
-    {
-        AppWindow::MidiMsg message {};
-        const std::uint8_t bytes[] = { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 };
-        std::copy (std::begin (bytes), std::end (bytes), message.data);
-        message.size = (int) sizeof (bytes);
-        return message;
     }
 
     VirtualMidiPorts ports;

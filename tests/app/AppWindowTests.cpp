@@ -91,8 +91,7 @@ TEST_F (AppWindowTest, BacklogIsSentTwentyPerTickInOrder)
     startTakenOver();
     const auto before = launchpad().getMessageCount();
 
-    for (int i = 0; i < 45; ++i)
-        window->getAudioQueueForTest().push_back (onePadMessage());
+    produceChangingFrames (45);
 
     const int expected[] = { 20, 40, 45, 45 };
     for (auto total : expected)
@@ -105,8 +104,7 @@ TEST_F (AppWindowTest, BacklogIsSentTwentyPerTickInOrder)
 TEST_F (AppWindowTest, AudioSendFailureDropsTheQueueWithItsDepth)
 {
     startTakenOver();
-    for (int i = 0; i < 3; ++i)
-        window->getAudioQueueForTest().push_back (onePadMessage());
+    produceChangingFrames (3);
 
     launchpad().failSendsAfter (0);
     tick();
@@ -252,8 +250,7 @@ TEST_F (AppWindowTest, RateLineOnlyWhenSomethingMoved)
     window->closeMcuPort();
     log.take();
 
-    for (int i = 0; i < 5; ++i)
-        window->getAudioQueueForTest().push_back (onePadMessage());
+    produceChangingFrames (5);
 
     tick (AppWindow::statisticsTicks);
     EXPECT_EQ (log.take(), linesOf ({ "RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0" }));

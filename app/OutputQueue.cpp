@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/OutputQueue.h"
+
+#include "app/Log.h"
+
+#include <algorithm>
+
+OutputQueue::OutputQueue (const char* name)
+    : modeName (name)
+{
+}
+
+void OutputQueue::append (const std::vector<MidiMsg>& more)
+{
+    messages.insert (messages.end(), more.begin(), more.end());
+}
+
+void OutputQueue::append (const juce::MidiBuffer& buffer)
+{
+    for (const auto metadata : buffer)
+        messages.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
+}
+
+int OutputQueue::sendFromFront (int budget, const Send& send)
+{
+    const auto count = std::min ((int) messages.size(), budget);
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! send (messages[(size_t) i]))
+        {
+            logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + juce::String::fromUTF8 ("\xe2\x80\x94")
+                  + " device may have disconnected (queue depth: " + juce::String ((int) messages.size()) + ")");
+            messages.clear();
+            return 0;
+        }
+    }
+
+    messages.erase (messages.begin(), messages.begin() + count);
+    return count;
+}
