@@ -118,6 +118,24 @@ AppEditor::AppEditor (AppProcessor& p)
     addAndMakeVisible (monoButton);
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ids::monoSum, monoButton);
 
+    // Each part is found by its id (by tests, and by anyone inspecting the component tree).
+    const std::pair<juce::Component*, const char*> ids[] = {
+        { &audioTab, "audioTab" },
+        { &mcuTab, "mcuTab" },
+        { &launchpadPicker.getLabel(), "launchpadLabel" },
+        { &launchpadPicker.getBox(), "launchpadBox" },
+        { &mcuPortPicker.getLabel(), "mcuPortLabel" },
+        { &mcuPortPicker.getBox(), "mcuPortBox" },
+        { &styleLabel, "styleLabel" },
+        { &styleBox, "styleBox" },
+        { &boostLabel, "boostLabel" },
+        { &boostKnob, "boostKnob" },
+        { &monoButton, "monoButton" },
+        { &settingsButton, "settingsButton" },
+    };
+    for (const auto& [component, id] : ids)
+        component->setComponentID (id);
+
     syncRadioButtons();
     startTimerHz (kRefreshHz);
 }

@@ -108,8 +108,6 @@ protected:
     virtual void openHelpDialog();
 
 private:
-    friend struct AppEditorTestAccess;
-
     int readInt (const char* parameterId) const;
     void setParameter (const char* parameterId, int value);
 

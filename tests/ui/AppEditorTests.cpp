@@ -10,45 +10,45 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
-namespace glow
+namespace
 {
-/** Reaches the editor's child components. */
-struct AppEditorTestAccess
+/** Finds the editor's parts by their component ids, however deep they sit. */
+struct Access
 {
-    static juce::ComboBox& launchpadBox (AppEditor& e) { return e.launchpadPicker.getBox(); }
-    static juce::ComboBox& mcuPortBox (AppEditor& e) { return e.mcuPortPicker.getBox(); }
-    static juce::ComboBox& styleBox (AppEditor& e) { return e.styleBox; }
-    static ModeTab& audioTab (AppEditor& e) { return e.audioTab; }
-    static ModeTab& mcuTab (AppEditor& e) { return e.mcuTab; }
-
-    static juce::Component* byName (AppEditor& e, const juce::String& name)
+    static juce::Component* byName (juce::Component& root, const juce::String& name)
     {
-        const std::pair<const char*, juce::Component*> all[] = {
-            { "audioTab", &e.audioTab },
-            { "mcuTab", &e.mcuTab },
-            { "launchpadLabel", &e.launchpadPicker.getLabel() },
-            { "launchpadBox", &e.launchpadPicker.getBox() },
-            { "mcuPortLabel", &e.mcuPortPicker.getLabel() },
-            { "mcuPortBox", &e.mcuPortPicker.getBox() },
-            { "styleLabel", &e.styleLabel },
-            { "styleBox", &e.styleBox },
-            { "boostLabel", &e.boostLabel },
-            { "boostKnob", &e.boostKnob },
-            { "monoButton", &e.monoButton },
-            { "settingsButton", &e.settingsButton },
-        };
+        for (auto* child : root.getChildren())
+        {
+            if (child->getComponentID() == name)
+                return child;
 
-        for (const auto& [n, c] : all)
-            if (name == n)
-                return c;
+            if (auto* found = byName (*child, name))
+                return found;
+        }
+
         return nullptr;
     }
+
+    template <typename Part>
+    static Part& part (juce::Component& root, const char* name)
+    {
+        auto* found = dynamic_cast<Part*> (byName (root, name));
+        if (found == nullptr)
+            throw std::runtime_error (std::string ("no part ") + name);
+        return *found;
+    }
+
+    static juce::ComboBox& launchpadBox (juce::Component& e) { return part<juce::ComboBox> (e, "launchpadBox"); }
+    static juce::ComboBox& mcuPortBox (juce::Component& e) { return part<juce::ComboBox> (e, "mcuPortBox"); }
+    static juce::ComboBox& styleBox (juce::Component& e) { return part<juce::ComboBox> (e, "styleBox"); }
+    static glow::ModeTab& audioTab (juce::Component& e) { return part<glow::ModeTab> (e, "audioTab"); }
+    static glow::ModeTab& mcuTab (juce::Component& e) { return part<glow::ModeTab> (e, "mcuTab"); }
 };
-} // namespace glow
+} // namespace
 
 using namespace glow;
-using Access = glow::AppEditorTestAccess;
 using glow::test::pixelIs;
 
 namespace
