@@ -2,10 +2,12 @@
 // glowstack-tone: a JACK client that plays a sine tone into the given input ports, one output
 // port per target, until it is interrupted (SIGINT, SIGTERM) or the given time is up.
 //
-//   glowstack-tone [--amplitude A] [--frequency HZ] [--seconds S] [--name CLIENT] PORT...
+//   glowstack-tone [--amplitude A] [--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...
 //
 // A is the peak as a linear amplitude (1 = 0 dBFS, 0 = silence), default 1; HZ defaults to 1000;
-// without --seconds it plays until interrupted. It prints one line once every target is
+// --sweep moves the level up and down between DB (below 0) and 0 dB relative to A, RATE times a
+// second (a triangle in decibels), for a meter that keeps moving; without --seconds it plays
+// until interrupted. It prints one line once every target is
 // connected, so a caller can wait for it. Usage errors exit with status 2, JACK errors with 1.
 #include <jack/jack.h>
 
@@ -30,6 +32,8 @@ struct Options
     double amplitude = 1.0;
     double frequency = 1000.0;
     double seconds = -1.0;
+    double sweepLowDb = 0.0; // 0: no sweep
+    double sweepRate = 0.0;
     std::string clientName = "glowstack-tone";
     std::vector<std::string> targets;
 };
@@ -42,26 +46,41 @@ struct Tone
     double amplitude = 0.0;
     double phaseStep = 0.0;
     double phase = 0.0;
+    double sweepLowDb = 0.0;
+    double sweepStep = 0.0; // sweep cycles per sample
+    double sweepPhase = 0.0;
 };
+
+// The sweep's gain at a point of its cycle (0..1): from the low level up to 0 dB and back.
+double sweepGain (const Tone& tone, double cyclePhase)
+{
+    const auto triangle = 1.0 - std::abs (2.0 * cyclePhase - 1.0);
+    return std::pow (10.0, tone.sweepLowDb * (1.0 - triangle) / 20.0);
+}
 
 int process (jack_nframes_t frames, void* arg)
 {
     auto& tone = *static_cast<Tone*> (arg);
     auto phase = tone.phase;
+    auto sweepPhase = tone.sweepPhase;
 
     for (auto* port : tone.ports)
     {
         auto* out = static_cast<jack_default_audio_sample_t*> (jack_port_get_buffer (port, frames));
         phase = tone.phase;
+        sweepPhase = tone.sweepPhase;
 
         for (jack_nframes_t i = 0; i < frames; ++i)
         {
-            out[i] = (jack_default_audio_sample_t) (tone.amplitude * std::sin (phase));
+            const auto gain = tone.sweepStep > 0.0 ? sweepGain (tone, sweepPhase) : 1.0;
+            out[i] = (jack_default_audio_sample_t) (tone.amplitude * gain * std::sin (phase));
             phase = std::fmod (phase + tone.phaseStep, kTwoPi);
+            sweepPhase = std::fmod (sweepPhase + tone.sweepStep, 1.0);
         }
     }
 
     tone.phase = phase;
+    tone.sweepPhase = sweepPhase;
     return 0;
 }
 
@@ -95,6 +114,13 @@ bool parse (int argc, char** argv, Options& options, std::string& error)
         {
             if (! parseNumber (argv[++i], options.frequency) || options.frequency <= 0.0)
                 return fail (error, "--frequency takes a positive number of hertz");
+        }
+        else if (argument == "--sweep" && i + 2 < argc)
+        {
+            if (! parseNumber (argv[++i], options.sweepLowDb) || options.sweepLowDb >= 0.0)
+                return fail (error, "--sweep takes a level below 0 dB and a positive rate");
+            if (! parseNumber (argv[++i], options.sweepRate) || options.sweepRate <= 0.0)
+                return fail (error, "--sweep takes a level below 0 dB and a positive rate");
         }
         else if (argument == "--seconds" && hasValue)
         {
@@ -148,7 +174,7 @@ int main (int argc, char** argv)
 
     if (! parse (argc, argv, options, error))
     {
-        std::fprintf (stderr, "glowstack-tone: %s\nusage: glowstack-tone [--amplitude A] [--frequency HZ] [--seconds S] [--name CLIENT] PORT...\n", error.c_str());
+        std::fprintf (stderr, "glowstack-tone: %s\nusage: glowstack-tone [--amplitude A] [--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...\n", error.c_str());
         return kUsageError;
     }
 
@@ -172,6 +198,8 @@ int main (int argc, char** argv)
     Tone tone;
     tone.amplitude = options.amplitude;
     tone.phaseStep = kTwoPi * options.frequency / (double) jack_get_sample_rate (client);
+    tone.sweepLowDb = options.sweepLowDb;
+    tone.sweepStep = options.sweepRate / (double) jack_get_sample_rate (client);
 
     for (size_t i = 0; i < options.targets.size(); ++i)
     {
