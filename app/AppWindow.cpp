@@ -6,13 +6,13 @@
 #include "app/MidiRing.h"
 #include "app/SettingsPanel.h"
 
-// The standalone holder's header expects these modules and the plug-in factory to be declared first.
+// The standalone holder's header expects these modules to be included first. It declares the
+// plug-in factory itself, from wherever the JUCE version at hand keeps it.
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
 #include <algorithm>
 #include <cmath>
