@@ -89,7 +89,7 @@ private:
 
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
-    : DocumentWindow ("Glowstack: Launchpad Mini MK3", kWindowBackground, DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+    : DocumentWindow ("Glowstack: Launchpad Mini MK3", kWindowBackground, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     auto settings = std::make_unique<juce::PropertiesFile> (settingsOptions (".settings"));
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
@@ -126,11 +126,16 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     // The native title bar first: a window sized to its content with JUCE's own title bar keeps
     // that taller size when it switches to the native one, and stretches the editor.
+    // The window goes on the desktop only once it is set up, as one native window. On a window that
+    // is already there, a change of title bar makes JUCE replace the native window, and JUCE 8
+    // brings it to the front, which shows it, at each change of title bar or resizability: a first
+    // window would flash and be replaced by a second.
     setUsingNativeTitleBar (true);
     setContentOwned (new ContentComponent (*this), true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
     setVisible (true);
 
     if (ports->hasLaunchpadOutput())
