@@ -8,13 +8,13 @@
 #include "device/JuceMidiPorts.h"
 #include "ui/Theme.h"
 
-// The standalone holder's header expects these modules and the plug-in factory to be declared first.
+// The standalone holder's header expects these modules to be included first. It declares the
+// plug-in factory itself, from wherever the JUCE version at hand keeps it.
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ juce::PropertiesFile::Options settingsOptions (const char* suffix)
 
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
-    : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton)
+    : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     auto settings = std::make_unique<juce::PropertiesFile> (settingsOptions (".settings"));
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
@@ -80,11 +80,16 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     // The native title bar first: a window sized to its content with JUCE's own title bar keeps
     // that taller size when it switches to the native one, and stretches the editor.
+    // The window goes on the desktop only once it is set up, as one native window. On a window that
+    // is already there, a change of title bar makes JUCE replace the native window, and JUCE 8
+    // brings it to the front, which shows it, at each change of title bar or resizability: a first
+    // window would flash and be replaced by a second.
     setUsingNativeTitleBar (true);
     setContentOwned (new ContentComponent (pluginHolder->processor.get()), true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
     setVisible (true);
 
     if (launchpad->takeOverRemembered())

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 
-/*  The few font calls whose portable form differs between JUCE 7 and JUCE 8. JUCE 8 deprecates the
-    Font constructors of JUCE 7 in favour of FontOptions and takes font data as a span; JUCE 7 has
-    neither. Everything else (kerning, heights, glyph layout) is written the same on both.
+/*  The few font and text calls whose portable form differs between JUCE 7 and JUCE 8. JUCE 8
+    deprecates the Font constructors of JUCE 7 in favour of FontOptions and takes font data as a
+    span; JUCE 7 has neither. JUCE 7 lays a line of mixed font sizes out differently (see
+    layoutText). Everything else (kerning, heights, glyph layout) is written the same on both.
 
     JUCE 8's FontOptions default to its new "portable" metrics, which set text smaller than JUCE 7
     does at the same height; the legacy metrics keep one look on both versions.
@@ -57,5 +58,29 @@ inline juce::Font systemFont (const juce::String& family, float height, int styl
 #else
     return juce::Font (family, height, styleFlags);
 #endif
+}
+/** Lays an attributed text out in lines of the given width, every run of a line on the line's one
+    baseline, as JUCE 8 sets it. JUCE 7 hangs each run from the top of its line instead, so that
+    text in a smaller font floats above the baseline of the larger text beside it; its runs are
+    lowered here to the baseline of the line's tallest run. */
+inline juce::TextLayout layoutText (const juce::AttributedString& text, float width)
+{
+    juce::TextLayout layout;
+    layout.createLayout (text, width);
+#if JUCE_MAJOR_VERSION < 8
+    for (int i = 0; i < layout.getNumLines(); ++i)
+    {
+        auto& line = layout.getLine (i);
+
+        for (auto* run : line.runs)
+        {
+            const auto drop = line.ascent - run->font.getAscent();
+
+            for (auto& glyph : run->glyphs)
+                glyph.anchor.y += drop;
+        }
+    }
+#endif
+    return layout;
 }
 } // namespace glow::fontcompat

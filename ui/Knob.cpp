@@ -119,6 +119,7 @@ void Knob::paint (juce::Graphics& g)
         g.drawText (label.toUpperCase(), getLocalBounds().withHeight (14), juce::Justification::centred, true);
     }
 
-    getReadout().draw (g, { b.getX(), top + size + kReadoutGap, b.getWidth(), kReadoutBoxHeight });
+    const juce::Rectangle<float> readoutArea { b.getX(), top + size + kReadoutGap, b.getWidth(), kReadoutBoxHeight };
+    fontcompat::layoutText (getReadout(), readoutArea.getWidth()).draw (g, readoutArea);
 }
 } // namespace glow

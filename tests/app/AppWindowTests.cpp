@@ -38,6 +38,23 @@ TEST_F (AppWindowTest, StartWithoutLaunchpadTakesNothingOver)
     EXPECT_EQ (content->getChildComponent (0)->getBounds(), juce::Rectangle<int> (640, 445));
 }
 
+// A native window replaced after it was shown flashes, and a tool that holds it loses the window.
+// JUCE numbers native windows in steps of two: the window's must follow the probe's directly.
+TEST_F (AppWindowTest, OneNativeWindowWithItsTitleBar)
+{
+    juce::Component probe;
+    probe.addToDesktop (0);
+    const auto probeId = probe.getPeer()->getUniqueID();
+    probe.removeFromDesktop();
+
+    start (false);
+    const auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    EXPECT_EQ (peer->getUniqueID(), probeId + 2);
+    EXPECT_NE (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar, 0);
+    EXPECT_TRUE (window->isVisible());
+}
+
 TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
 {
     start (true);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace glow;
 using glow::test::pixelIs;
 
@@ -102,6 +104,43 @@ TEST (Knob, ReadoutIsTheValueThenTwoSpacesAndTheSmallerGreySuffix)
     EXPECT_EQ (faceOf (unit.font), "Inter Regular");
     EXPECT_NEAR (unit.font.getHeight(), 18.0f * 0.6f, 1e-4);
     EXPECT_EQ (unit.colour, theme::c (theme::mutedInk));
+}
+
+// The readout is one line of text: the smaller grey suffix stands on the figures' baseline.
+TEST (Knob, ReadoutSuffixStandsOnTheFiguresBaseline)
+{
+    LookAndFeel_Tarnwell lnf;
+    Knob knob (lnf, 96.0f, {}, "dB");
+    knob.setRange (0.0, 48.0, 0.1);
+    knob.setValue (0.0, juce::dontSendNotification);
+    knob.setSize (knob.getPreferredWidth(), knob.getPreferredHeight());
+    const auto image = glow::test::paintToImage (knob);
+
+    // Neither "0.0" nor "dB" reaches below the baseline; the readout starts 4 pixels under the dial.
+    const auto lowestRowIn = [&image] (uint32_t argb)
+    {
+        const juce::Colour colour (argb);
+        const auto near = [] (int a, int b)
+        { return std::abs (a - b) <= 40; };
+        int lowest = -1;
+
+        for (int y = 100; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+
+                if (p.getAlpha() >= 128 && near (p.getRed(), colour.getRed()) && near (p.getGreen(), colour.getGreen()) && near (p.getBlue(), colour.getBlue()))
+                    lowest = y;
+            }
+
+        return lowest;
+    };
+
+    const auto figures = lowestRowIn (theme::ink);
+    const auto suffix = lowestRowIn (theme::mutedInk);
+    ASSERT_GT (figures, 0);
+    ASSERT_GT (suffix, 0);
+    EXPECT_NEAR (suffix, figures, 1);
 }
 
 TEST (Knob, ReadoutFiguresArePlainDecimals)

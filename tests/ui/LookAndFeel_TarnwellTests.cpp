@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/FontCompat.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 #include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
@@ -205,8 +206,8 @@ TEST (LookAndFeel_Tarnwell, LabelFontKeepsHeightWeightAndKerningInInter)
         const char* face;
     };
     const Case cases[] = {
-        { juce::Font (12.0f).withExtraKerningFactor (0.1f), "Inter Regular" },
-        { juce::Font (12.0f, juce::Font::bold).withExtraKerningFactor (0.1f), "Inter Medium" },
+        { fontcompat::defaultFont().withHeight (12.0f).withExtraKerningFactor (0.1f), "Inter Regular" },
+        { fontcompat::defaultFont().withHeight (12.0f).boldened().withExtraKerningFactor (0.1f), "Inter Medium" },
         // A label the editor has already set in Inter at weight 600 keeps the heavier face.
         { lnf.interFont (12.0f, 600).withExtraKerningFactor (0.1f), "Inter Medium" },
         { lnf.interFont (12.0f, 400).withExtraKerningFactor (0.1f), "Inter Regular" },
