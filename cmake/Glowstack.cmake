@@ -69,9 +69,8 @@ target_compile_definitions(Glowstack
         JUCE_USE_OGGVORBIS=0
         JUCE_JACK_CLIENT_NAME="Glowstack"
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1 # JUCE 8 on macOS
         JUCE_MODAL_LOOPS_PERMITTED=0)
 
 # Debian removes JUCE's bundled copies of zlib, libpng and libjpeg; link the system's.
