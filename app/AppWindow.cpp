@@ -4,6 +4,7 @@
 #include "app/ContentComponent.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
+#include "app/SettingsFolder.h"
 #include "app/SettingsPanel.h"
 #include "device/JuceMidiPorts.h"
 #include "ui/Theme.h"
@@ -21,21 +22,14 @@
 
 namespace
 {
-const char* const kSettingsName = "Glowstack Launchpad Mini MK3";
-
 // The log's transition arrow and explanation dash. JUCE reads a plain char literal as Latin-1,
 // so they are made from their UTF-8 bytes.
 const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
 
-juce::PropertiesFile::Options settingsOptions (const char* suffix)
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const char* suffix)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = kSettingsName;
-    options.filenameSuffix = suffix;
-    options.folderName = "";
-    options.osxLibrarySubFolder = "Application Support";
-    return options;
+    return std::make_unique<juce::PropertiesFile> (SettingsFolder::file (suffix), SettingsFolder::options (suffix));
 }
 } // namespace
 
@@ -43,7 +37,8 @@ juce::PropertiesFile::Options settingsOptions (const char* suffix)
 AppWindow::AppWindow (MidiPorts* portsToUse)
     : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
-    auto settings = std::make_unique<juce::PropertiesFile> (settingsOptions (".settings"));
+    SettingsFolder::moveLegacyFiles();
+    auto settings = openSettingsFile (".settings");
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
 
     if (portsToUse == nullptr)
@@ -69,7 +64,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     dawDriver.setLayout (glow::LayoutMode::Programmer);
     dawDriver.setThrottleEnabled (false);
 
-    mcuSettings = std::make_unique<juce::PropertiesFile> (settingsOptions (".mcu"));
+    mcuSettings = openSettingsFile (".mcu");
 
     // A damaged file reads as empty; writing it back at exit leaves a readable one in its place.
     if (! mcuSettings->isValidFile())

@@ -2,6 +2,7 @@
 #include "app/Log.h"
 
 #include "app/AppLogger.h"
+#include "app/SettingsFolder.h"
 
 juce::String logTimePrefix (const juce::Time& time)
 {
@@ -19,9 +20,15 @@ void logT (const juce::String& message)
 
 juce::File standaloneLogFile()
 {
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE's log folder on Linux is ~/.config whatever $XDG_CONFIG_HOME says; the log belongs in
+    // the settings folder, which follows it.
+    return SettingsFolder::folder().getChildFile (LogFile::fileName);
+#else
     return juce::FileLogger::getSystemLogFileFolder()
         .getChildFile (LogFile::folderName)
         .getChildFile (LogFile::fileName);
+#endif
 }
 
 void trimLogFile (juce::int64 maxBytes)

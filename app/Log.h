@@ -12,7 +12,8 @@ void logT (const juce::String& message);
 // "HH:MM:SS.mmm  " for the given local time: the prefix of every log entry.
 juce::String logTimePrefix (const juce::Time& time);
 
-// The file the application's logger writes.
+// The file the application's logger writes: in the settings folder on Linux (see SettingsFolder),
+// in JUCE's log folder elsewhere.
 juce::File standaloneLogFile();
 
 // Cuts the log file to its last maxBytes bytes, starting at a line break. While the application's

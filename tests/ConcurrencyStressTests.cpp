@@ -6,6 +6,7 @@
 // build it checks that every LED message that comes out is whole.
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
+#include "app/SettingsFolder.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
@@ -214,7 +215,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 // from two threads.
 TEST (ConcurrencyStress, WindowUnderLoad)
 {
-    juce::File ("~/.Glowstack Launchpad Mini MK3").deleteRecursively();
+    SettingsFolder::folder().deleteRecursively();
     glow::test::LogCapture log;
     juce::Logger::setCurrentLogger (&log);
     midiRingClear();

@@ -2,7 +2,8 @@
 // The one test main: JUCE's message manager and GUI support live for the whole run, so tests may
 // create components, timers and images.
 //
-// Every run gets a home folder of its own, so settings files and logs never touch the user's, and
+// Every run gets a home folder of its own (and the default configuration folder in it), so settings
+// files and logs never touch the user's, and
 // points JACK at a server that does not exist, so no test opens a real audio device and no audio
 // thread runs behind a test's back.
 #include <juce_events/juce_events.h>
@@ -20,6 +21,7 @@ int main (int argc, char** argv)
                           .getNonexistentChildFile ("glowstack-test-home-", "", false);
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("XDG_CONFIG_HOME");
     ::setenv ("JACK_DEFAULT_SERVER", "glowstack-tests-no-such-server", 1);
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
 

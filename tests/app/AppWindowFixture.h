@@ -6,6 +6,7 @@
 
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
+#include "app/SettingsFolder.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "tests/app/LogCapture.h"
 
@@ -26,7 +27,7 @@ inline std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
 }
 
 // Resolved when used: the test main gives the process its own home folder only once it runs.
-inline juce::File settingsFolder() { return juce::File ("~/.Glowstack Launchpad Mini MK3"); }
+inline juce::File settingsFolder() { return SettingsFolder::folder(); }
 
 class AppWindowFixture : public ::testing::Test
 {
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         settingsFolder().deleteRecursively();
+        SettingsFolder::legacyFolder().deleteRecursively();
         juce::Logger::setCurrentLogger (&log);
         midiRingClear();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and its scheduler on emulated devices. The timer is stopped; every tick is a
 // direct call, so the tests see exactly what each tick does.
+#include "app/Log.h"
 #include "tests/app/AppWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -277,7 +278,7 @@ TEST_F (AppWindowTest, LogIsTrimmedEverySixtyStatisticsWindows)
 {
     start (false);
 
-    auto logFile = juce::File ("~/.config/Glowstack Launchpad Mini MK3/Glowstack Launchpad Mini MK3.log");
+    auto logFile = standaloneLogFile();
     logFile.getParentDirectory().createDirectory();
     std::string big;
     for (int i = 0; i < 20000; ++i)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Log.h"
+#include "app/SettingsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ TEST (Log, TimePrefixIsHoursMinutesSecondsMillisecondsThenTwoSpaces)
     }
 }
 
-TEST (Log, FileLivesInTheProductFolderOfTheSystemLogFolder)
+TEST (Log, FileLivesBesideTheSettingsFiles)
 {
     const auto file = standaloneLogFile();
     EXPECT_EQ (file.getFileName(), juce::String ("Glowstack Launchpad Mini MK3.log"));
-    EXPECT_EQ (file.getParentDirectory().getFileName(), juce::String ("Glowstack Launchpad Mini MK3"));
-    EXPECT_EQ (file.getParentDirectory().getParentDirectory(), juce::FileLogger::getSystemLogFileFolder());
+    EXPECT_EQ (file.getParentDirectory(), SettingsFolder::folder());
+    EXPECT_EQ (file.getParentDirectory(), juce::File ("~/.config/Glowstack Launchpad Mini MK3"));
 }

@@ -28,8 +28,10 @@ import traceback
 
 WINDOW_TITLE = "Glowstack: Launchpad Mini MK3"
 SETTINGS_NAME = "Glowstack Launchpad Mini MK3"
-LOG_RELATIVE = os.path.join(".config", SETTINGS_NAME, SETTINGS_NAME + ".log")
-SETTINGS_DIR = "." + SETTINGS_NAME
+# The settings files and the log share one folder in the XDG configuration home, which the suite
+# leaves at its default, ~/.config.
+SETTINGS_DIR = os.path.join(".config", SETTINGS_NAME)
+LOG_RELATIVE = os.path.join(SETTINGS_DIR, SETTINGS_NAME + ".log")
 LAUNCHPAD_ID = "virtual-launchpad"
 DAW_PORT = "Glowstack Virtual DAW"
 ARROW = "\u2192"
@@ -281,6 +283,7 @@ class Sim:
         self.state_dir = os.path.join(suite.case_dir, name + "-state")
         self.output_path = os.path.join(suite.case_dir, name + ".out")
         env = dict(suite.jack.env, HOME=home, DISPLAY=suite.display.name)
+        env.pop("XDG_CONFIG_HOME", None)
         command = [suite.sim_path, "--state-dir", self.state_dir] + (["--choose-launchpad"] if choose_launchpad else [])
         self.output = open(self.output_path, "w")
         self.process = subprocess.Popen(command, env=env, stdout=self.output, stderr=subprocess.STDOUT)

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SettingsFolder.h"
+
+#include "app/Log.h"
+
+#include <cstdlib>
+
+namespace
+{
+const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+
+juce::String fileName (const char* suffix)
+{
+    return juce::String (SettingsFolder::name) + suffix;
+}
+
+bool holdsSettings (const juce::File& folder)
+{
+    for (auto* suffix : SettingsFolder::suffixes)
+        if (folder.getChildFile (fileName (suffix)).exists())
+            return true;
+
+    return false;
+}
+} // namespace
+
+juce::PropertiesFile::Options SettingsFolder::options (const char* suffix)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = name;
+    options.filenameSuffix = suffix;
+    options.folderName = "";
+    options.osxLibrarySubFolder = "Application Support";
+    return options;
+}
+
+juce::File SettingsFolder::file (const char* suffix)
+{
+#if JUCE_LINUX || JUCE_BSD
+    return folder().getChildFile (fileName (suffix));
+#else
+    return options (suffix).getDefaultFile();
+#endif
+}
+
+juce::File SettingsFolder::xdgConfigHome()
+{
+    // The base directory specification ignores a relative path, as if the variable were not set.
+    if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"))
+        if (juce::File::isAbsolutePath (configHome))
+            return juce::File (juce::CharPointer_UTF8 (configHome));
+
+    return juce::File ("~/.config");
+}
+
+juce::File SettingsFolder::folder()
+{
+    return xdgConfigHome().getChildFile (name);
+}
+
+juce::File SettingsFolder::legacyFolder()
+{
+    return juce::File ("~").getChildFile ("." + juce::String (name));
+}
+
+void SettingsFolder::moveLegacyFiles()
+{
+#if JUCE_LINUX || JUCE_BSD
+    const auto line = moveSettingsFiles (legacyFolder(), folder());
+
+    if (line.isNotEmpty())
+        logT (line);
+#endif
+}
+
+juce::String SettingsFolder::moveSettingsFiles (const juce::File& from, const juce::File& to)
+{
+    if (holdsSettings (to) || ! holdsSettings (from))
+        return {};
+
+    const auto transition = from.getFullPathName() + " " + kArrow + " " + to.getFullPathName();
+
+    if (! to.createDirectory().wasOk())
+        return "WARNING: settings of an earlier version not moved " + transition + " " + kDash + " cannot create the folder";
+
+    // `to` holds neither file, so no move below replaces one.
+    juce::StringArray failed;
+
+    for (auto* suffix : suffixes)
+    {
+        const auto source = from.getChildFile (fileName (suffix));
+
+        if (source.exists() && ! source.moveFileTo (to.getChildFile (fileName (suffix))))
+            failed.add (source.getFileName());
+    }
+
+    if (! failed.isEmpty())
+        return "WARNING: settings of an earlier version not moved " + transition + " " + kDash + " failed: " + failed.joinIntoString (", ");
+
+    // Only an empty folder goes; anything else a user keeps there stays.
+    if (from.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        from.deleteFile();
+
+    return "NOTE: settings of an earlier version moved " + transition;
+}

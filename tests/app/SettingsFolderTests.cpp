@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the settings files and the log live on Linux, and the move of the settings files that an
+// earlier build kept in ~/.Glowstack Launchpad Mini MK3.
+#include "app/Log.h"
+#include "app/SettingsFolder.h"
+#include "tests/app/AppWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+using namespace glow::test;
+
+const juce::String kSettings = "Glowstack Launchpad Mini MK3.settings";
+const juce::String kMcu = "Glowstack Launchpad Mini MK3.mcu";
+
+// Sets XDG_CONFIG_HOME (or unsets it, given nothing) for one scope.
+class ScopedConfigHome
+{
+public:
+    explicit ScopedConfigHome (std::optional<juce::String> value)
+    {
+        if (const auto* old = std::getenv ("XDG_CONFIG_HOME"))
+            previous = juce::String (old);
+
+        set (value);
+    }
+
+    ~ScopedConfigHome() { set (previous); }
+
+private:
+    static void set (const std::optional<juce::String>& value)
+    {
+        if (value)
+            ::setenv ("XDG_CONFIG_HOME", value->toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_CONFIG_HOME");
+    }
+
+    std::optional<juce::String> previous;
+};
+
+juce::String mcuFileText (const juce::String& portName)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mcuPortName\" val=\"" + portName + "\"/>\n</PROPERTIES>\n";
+}
+
+class SettingsMoveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { root = juce::File::createTempFile ("settings-move"); }
+    void TearDown() override { root.deleteRecursively(); }
+
+    juce::File from() const { return root.getChildFile (".Glowstack Launchpad Mini MK3"); }
+    juce::File to() const { return root.getChildFile ("config/Glowstack Launchpad Mini MK3"); }
+
+    static void write (const juce::File& file, const juce::String& text)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (text));
+    }
+
+    juce::File root;
+};
+} // namespace
+
+//==============================================================================
+TEST (SettingsFolder, FollowsTheXdgConfigHome)
+{
+    const auto home = juce::File ("~");
+    struct Case
+    {
+        std::optional<juce::String> configHome;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, home.getChildFile (".config/Glowstack Launchpad Mini MK3") },
+        { juce::String(), home.getChildFile (".config/Glowstack Launchpad Mini MK3") },
+        { juce::String ("relative/config"), home.getChildFile (".config/Glowstack Launchpad Mini MK3") },
+        { juce::String ("/srv/user config"), juce::File ("/srv/user config/Glowstack Launchpad Mini MK3") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const ScopedConfigHome configHome (c.configHome);
+        SCOPED_TRACE (c.configHome.value_or ("(unset)"));
+        EXPECT_EQ (SettingsFolder::folder(), c.expected);
+        EXPECT_EQ (SettingsFolder::file (".settings"), c.expected.getChildFile (kSettings));
+        EXPECT_EQ (SettingsFolder::file (".mcu"), c.expected.getChildFile (kMcu));
+        EXPECT_EQ (standaloneLogFile(), c.expected.getChildFile ("Glowstack Launchpad Mini MK3.log"));
+    }
+
+    EXPECT_EQ (SettingsFolder::legacyFolder(), home.getChildFile (".Glowstack Launchpad Mini MK3"));
+}
+
+//==============================================================================
+TEST_F (SettingsMoveTest, MovesBothFilesAndRemovesTheEmptyOldFolder)
+{
+    write (from().getChildFile (kSettings), "settings");
+    write (from().getChildFile (kMcu), "mcu");
+
+    const auto line = SettingsFolder::moveSettingsFiles (from(), to());
+
+    EXPECT_EQ (line, "NOTE: settings of an earlier version moved " + from().getFullPathName() + " " + kArrow + " " + to().getFullPathName());
+    EXPECT_EQ (to().getChildFile (kSettings).loadFileAsString(), "settings");
+    EXPECT_EQ (to().getChildFile (kMcu).loadFileAsString(), "mcu");
+    EXPECT_FALSE (from().exists());
+}
+
+TEST_F (SettingsMoveTest, MovesWhatThereIsAndKeepsAnOldFolderWithOtherFiles)
+{
+    write (from().getChildFile (kMcu), "mcu");
+    write (from().getChildFile ("notes.txt"), "mine");
+
+    EXPECT_TRUE (SettingsFolder::moveSettingsFiles (from(), to()).startsWith ("NOTE: "));
+    EXPECT_EQ (to().getChildFile (kMcu).loadFileAsString(), "mcu");
+    EXPECT_FALSE (to().getChildFile (kSettings).exists());
+    EXPECT_EQ (from().getChildFile ("notes.txt").loadFileAsString(), "mine");
+    EXPECT_FALSE (from().getChildFile (kMcu).exists());
+}
+
+TEST_F (SettingsMoveTest, NeverTouchesANewFolderThatHoldsSettings)
+{
+    // Either file in the new folder means a newer build has run: the old files are left alone,
+    // even one the new folder lacks.
+    for (const auto& newer : { kSettings, kMcu })
+    {
+        SCOPED_TRACE (newer);
+        root.deleteRecursively();
+        write (from().getChildFile (kSettings), "old settings");
+        write (from().getChildFile (kMcu), "old mcu");
+        write (to().getChildFile (newer), "newer");
+
+        EXPECT_EQ (SettingsFolder::moveSettingsFiles (from(), to()), juce::String());
+        EXPECT_EQ (to().getChildFile (newer).loadFileAsString(), "newer");
+        EXPECT_EQ (to().getNumberOfChildFiles (juce::File::findFiles), 1);
+        EXPECT_EQ (from().getNumberOfChildFiles (juce::File::findFiles), 2);
+    }
+}
+
+TEST_F (SettingsMoveTest, NothingToMoveLogsNothing)
+{
+    EXPECT_EQ (SettingsFolder::moveSettingsFiles (from(), to()), juce::String());
+    write (from().getChildFile ("notes.txt"), "not settings");
+    EXPECT_EQ (SettingsFolder::moveSettingsFiles (from(), to()), juce::String());
+    EXPECT_FALSE (to().exists());
+}
+
+TEST_F (SettingsMoveTest, AFolderThatCannotBeMadeLeavesTheOldFilesInPlace)
+{
+    write (from().getChildFile (kMcu), "mcu");
+    write (to(), "a file where the folder belongs");
+
+    const auto line = SettingsFolder::moveSettingsFiles (from(), to());
+
+    EXPECT_TRUE (line.startsWith ("WARNING: settings of an earlier version not moved ")) << line;
+    EXPECT_EQ (from().getChildFile (kMcu).loadFileAsString(), "mcu");
+}
+
+//==============================================================================
+// A user of an earlier build starts this one: the window reads the settings it left, from the new
+// folder, and says once that it moved them.
+class SettingsMoveAtStartTest : public AppWindowFixture
+{
+};
+
+TEST_F (SettingsMoveAtStartTest, TheWindowStartsWithTheMovedSettings)
+{
+    const auto configHome = juce::File::createTempFile ("config-home");
+    const ScopedConfigHome scoped (configHome.getFullPathName());
+    const auto legacy = SettingsFolder::legacyFolder();
+    ASSERT_TRUE (legacy.createDirectory().wasOk());
+    ASSERT_TRUE (legacy.getChildFile (kMcu).replaceWithText (mcuFileText ("Old DAW Port")));
+
+    start (false);
+
+    const auto moved = configHome.getChildFile ("Glowstack Launchpad Mini MK3");
+    EXPECT_EQ (log.take(), linesOf ({ "NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + kArrow + " " + moved.getFullPathName() }));
+    EXPECT_EQ (window->getMcuSettings().getValue ("mcuPortName"), "Old DAW Port");
+    EXPECT_EQ (window->getMcuSettings().getFile(), moved.getChildFile (kMcu));
+    EXPECT_FALSE (legacy.exists());
+
+    window.reset();
+    EXPECT_TRUE (moved.getChildFile (kSettings).existsAsFile()); // written at exit, beside the moved one
+    log.take();
+
+    start (false); // the second start has nothing to move
+    EXPECT_TRUE (log.take().isEmpty());
+    window.reset();
+    configHome.deleteRecursively();
+}
