@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpPanel.h"
 
+#include "app/Log.h"
 #include "ui/HelpLinks.h"
 #include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
@@ -130,6 +131,7 @@ TEST (HelpPanel, ShowLogFileRevealsTheLogOrElseItsFolder)
 {
     Fixture f;
     const auto log = launchpadLogFile();
+    EXPECT_EQ (log, standaloneLogFile()); // the very file the logger writes, beside the settings
     EXPECT_EQ (log.getFileName(), "Glowstack Launchpad Mini MK3.log");
     EXPECT_EQ (log.getParentDirectory().getFileName(), "Glowstack Launchpad Mini MK3");
 
