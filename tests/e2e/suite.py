@@ -41,6 +41,11 @@ EM_DASH = "\u2014"
 # is in; until then they are skipped, unless --editor-cases asks for them.
 EDITOR_READY = True
 
+# How much longer than usual every wait may take: a build under ThreadSanitizer runs the message
+# thread several times slower, so its scheduler's one-second checks take several seconds. Only the
+# patience of the waits grows; what a case checks stays the same.
+TIMEOUT_SCALE = float(os.environ.get("GLOWSTACK_E2E_TIMEOUT_SCALE", "1"))
+
 # Where JUCE keeps the single-instance lock of an application on Linux: one running Glowstack
 # anywhere on the machine keeps another from starting, so suites on one machine take turns.
 JUCE_LOCK_FOLDER = "/var/tmp"
@@ -112,6 +117,7 @@ def to_rgb(colour_byte):
 
 def wait_for(what, predicate, timeout, describe=None, interval=0.02):
     """Polls predicate until it returns a true value (returned) or the deadline passes."""
+    timeout *= TIMEOUT_SCALE
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -357,9 +363,10 @@ class Sim:
         """Closes the window as a user does and waits for the process to end."""
         self.suite.display.close_window(self.window)
         try:
-            return self.process.wait(timeout=15)
+            return self.process.wait(timeout=15 * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
-            raise CaseFailure("the simulator did not end within 15 s of its window being closed\n" + self.describe())
+            raise CaseFailure("the simulator did not end within %.0f s of its window being closed\n%s"
+                              % (15 * TIMEOUT_SCALE, self.describe()))
 
     def kill(self):
         if self.process.poll() is None:
