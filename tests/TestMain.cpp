@@ -3,9 +3,8 @@
 // create components, timers and images.
 //
 // Every run gets a home folder of its own (and the default configuration folder in it), so settings
-// files and logs never touch the user's, and
-// points JACK at a server that does not exist, so no test opens a real audio device and no audio
-// thread runs behind a test's back.
+// files and logs never touch the user's or another run's, and points JACK at a server that does not
+// exist, so no test opens a real audio device and no audio thread runs behind a test's back.
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +16,10 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
+    // ctest runs each test in a process of its own, several at once: a name that is merely free
+    // when looked at could be taken by two of them, so each one names its home by a fresh id.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("glowstack-test-home-", "", false);
+                          .getChildFile ("glowstack-test-home-" + juce::Uuid().toString());
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::unsetenv ("XDG_CONFIG_HOME");

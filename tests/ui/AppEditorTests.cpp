@@ -147,7 +147,7 @@ struct Fixture
         return options;
     }
 
-    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory) // this run's own
                                   .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
     juce::PropertiesFile settings { settingsFile, settingsOptions() };
     TestPorts ports;

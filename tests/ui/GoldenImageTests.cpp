@@ -88,7 +88,7 @@ struct Fixture
         return options;
     }
 
-    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory) // this run's own
                                   .getNonexistentChildFile ("glowstack-golden-test", ".mcu", false);
     juce::PropertiesFile settings { settingsFile, settingsOptions() };
     VirtualMidiPorts ports;
