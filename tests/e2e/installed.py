@@ -25,9 +25,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import suite as e2e  # noqa: E402
+import harness as e2e
 
 OLD_PORT = "DAW Port Of An Earlier Build"
 

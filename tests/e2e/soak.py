@@ -23,8 +23,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import suite  # noqa: E402  (the end-to-end suite's machinery: Xvfb, JACK, the simulator)
+import harness  # the end-to-end machinery: Xvfb, JACK, the simulator
 
 SAMPLE_SECONDS = 10
 MODE_SECONDS = 30
@@ -43,15 +42,15 @@ TONES = [(1.0, 440.0), (0.05, 1000.0), (0.5, 60.0), (0.0, 440.0), (0.2, 5000.0),
 
 
 class Context:
-    """What suite.Sim expects of its suite."""
+    """What harness.Sim expects of the run that owns it."""
 
     def __init__(self, sim_path, tone_path, artifacts):
         self.sim_path = sim_path
         self.tone_path = tone_path
         self.artifacts = artifacts
         self.case_dir = artifacts
-        self.display = suite.Display()
-        self.jack = suite.Jack(os.path.join(artifacts, "jackd.log"))
+        self.display = harness.Display()
+        self.jack = harness.Jack(os.path.join(artifacts, "jackd.log"))
 
     def stop(self):
         self.jack.stop()
@@ -61,12 +60,12 @@ class Context:
 class Tone:
     def __init__(self, context, amplitude, frequency):
         self.output = open(os.path.join(context.artifacts, "tone.out"), "a")
-        self.process = suite.subprocess.Popen(
+        self.process = harness.subprocess.Popen(
             [context.tone_path, "--amplitude", str(amplitude), "--frequency", str(frequency), "Glowstack:in_1", "Glowstack:in_2"],
-            env=context.jack.env, stdout=suite.subprocess.PIPE, stderr=self.output, text=True)
+            env=context.jack.env, stdout=harness.subprocess.PIPE, stderr=self.output, text=True)
         line = self.process.stdout.readline()
         if "playing" not in line:
-            raise suite.CaseFailure("glowstack-tone did not start playing (it said %r)" % line)
+            raise harness.CaseFailure("glowstack-tone did not start playing (it said %r)" % line)
 
     def stop(self):
         if self.process.poll() is None:
@@ -85,7 +84,7 @@ def resident_kib(pid):
 
 def log_bytes(sim):
     try:
-        return os.path.getsize(os.path.join(sim.home, suite.LOG_RELATIVE))
+        return os.path.getsize(os.path.join(sim.home, harness.LOG_RELATIVE))
     except FileNotFoundError:
         return 0
 
@@ -95,22 +94,22 @@ def choose_launchpad(sim):
     sim.click(*LAUNCHPAD_SELECTOR)
     time.sleep(0.5)  # the menu opens on the next message-loop turn; the wait below checks the outcome
     sim.click(*LAUNCHPAD_MENU_ITEM)
-    suite.wait_for("the takeover after choosing the Launchpad in the selector",
-                   lambda: any(e.startswith("Device change %s takeover triggered" % suite.ARROW) for e in sim.log_entries()),
-                   10, sim.describe)
+    harness.wait_for("the takeover after choosing the Launchpad in the selector",
+                     lambda: any(e.startswith("Device change %s takeover triggered" % harness.ARROW) for e in sim.log_entries()),
+                     10, sim.describe)
 
 
 def run(context, minutes):
     home = tempfile.mkdtemp(prefix="home-", dir=context.artifacts)
-    suite.write_jack_audio_setup(home)
-    suite.write_mcu_port(home, suite.DAW_PORT)
-    sim = suite.Sim(context, "soak", home, choose_launchpad=False)
+    harness.write_jack_audio_setup(home)
+    harness.write_mcu_port(home, harness.DAW_PORT)
+    sim = harness.Sim(context, "soak", home, choose_launchpad=False)
     samples = []
     tone = None
     try:
         sim.wait_for_window()
-        suite.wait_for("the application's JACK inputs",
-                       lambda: {"Glowstack:in_1", "Glowstack:in_2"} <= set(context.jack.ports()), 10, sim.describe)
+        harness.wait_for("the application's JACK inputs",
+                         lambda: {"Glowstack:in_1", "Glowstack:in_2"} <= set(context.jack.ports()), 10, sim.describe)
         duration = minutes * 60.0
         started = time.monotonic()
         next_sample = next_mode = next_tone = 0.0
@@ -124,7 +123,7 @@ def run(context, minutes):
             if elapsed >= duration:
                 break
             if sim.process.poll() is not None:
-                raise suite.CaseFailure("the simulator ended with status %s after %.0f s" % (sim.process.returncode, elapsed))
+                raise harness.CaseFailure("the simulator ended with status %s after %.0f s" % (sim.process.returncode, elapsed))
 
             if elapsed >= next_tone:
                 if tone:
@@ -141,7 +140,7 @@ def run(context, minutes):
 
             if elapsed >= next_mode:
                 if next_mode > 0:
-                    sim.click(*(AUDIO_TAB_CENTRE if daw_mode else suite.MCU_TAB_CENTRE))
+                    sim.click(*(AUDIO_TAB_CENTRE if daw_mode else harness.MCU_TAB_CENTRE))
                     daw_mode = not daw_mode
                     switches += 1
                 next_mode += MODE_SECONDS
@@ -175,7 +174,7 @@ def run(context, minutes):
 def judge(sim, samples, switches, view, status):
     failures = []
     entries = sim.log_entries()
-    mode_lines = sum(1 for e in entries if e.startswith("MODE SWITCH %s " % suite.ARROW))
+    mode_lines = sum(1 for e in entries if e.startswith("MODE SWITCH %s " % harness.ARROW))
     after_warm_up = [s for s in samples if s[0] >= WARM_UP_SECONDS]
     reference = max(s[1] for s in after_warm_up if s[0] < WARM_UP_SECONDS + 60)
     final = max(s[1] for s in samples[-12:])
@@ -232,13 +231,13 @@ def main():
     print("soak: %.0f minutes, files in %s" % (args.minutes, artifacts), flush=True)
 
     # The application runs once per machine: end-to-end suites wait for this run, and it for them.
-    with open(suite.SUITE_LOCK, "a") as lock:
+    with open(harness.SUITE_LOCK, "a") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        suite.wait_for("no other Glowstack to run on this machine", suite.app_lock_free, 120)
+        harness.wait_for("no other Glowstack to run on this machine", harness.app_lock_free, 120)
         context = Context(args.sim, args.tone, artifacts)
         try:
             return run(context, args.minutes)
-        except suite.CaseFailure as failure:
+        except harness.CaseFailure as failure:
             print("soak: FAIL: %s" % failure)
             return 1
         finally:
@@ -246,5 +245,5 @@ def main():
 
 
 if __name__ == "__main__":
-    suite.signal.signal(suite.signal.SIGTERM, lambda *_: sys.exit(1))
+    harness.signal.signal(harness.signal.SIGTERM, lambda *_: sys.exit(1))
     sys.exit(main())
