@@ -4,7 +4,7 @@
 #include "app/ContentComponent.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
-#include "app/SettingsFolder.h"
+#include "app/SettingsFiles.h"
 #include "app/SettingsPanel.h"
 #include "device/JuceMidiPorts.h"
 #include "ui/Theme.h"
@@ -26,20 +26,13 @@ namespace
 // so they are made from their UTF-8 bytes.
 const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
 const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-
-std::unique_ptr<juce::PropertiesFile> openSettingsFile (const char* suffix)
-{
-    return std::make_unique<juce::PropertiesFile> (SettingsFolder::file (suffix), SettingsFolder::options (suffix));
-}
 } // namespace
 
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
     : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
-    SettingsFolder::moveLegacyFiles();
-    auto settings = openSettingsFile (".settings");
-    pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
+    pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settingsFiles.takeAudioSettings().release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
 
     if (portsToUse == nullptr)
         ownedPorts = std::make_unique<JuceMidiPorts> (pluginHolder->deviceManager);
@@ -52,6 +45,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     {
         processor->setDeviceManager (&pluginHolder->deviceManager);
         processor->setMidiPorts (ports);
+        processor->setLogFile (standaloneLogFile());
         processor->setShowSettingsCallback ([this]
                                             { showSettings(); });
     }
@@ -64,14 +58,8 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     dawDriver.setLayout (glow::LayoutMode::Programmer);
     dawDriver.setThrottleEnabled (false);
 
-    mcuSettings = openSettingsFile (".mcu");
-
-    // A damaged file reads as empty; writing it back at exit leaves a readable one in its place.
-    if (! mcuSettings->isValidFile())
-        mcuSettings->setNeedsToBeSaved (true);
-
     if (auto* processor = getProcessor())
-        processor->setMcuSettings (mcuSettings.get());
+        processor->setMcuSettings (&settingsFiles.getMcuSettings());
 
     // The native title bar first: a window sized to its content with JUCE's own title bar keeps
     // that taller size when it switches to the native one, and stretches the editor.
@@ -378,5 +366,5 @@ int AppWindow::sendFromFront (OutputQueue& queue)
 
 juce::String AppWindow::readMcuPortName() const
 {
-    return mcuSettings->getValue (glow::settingsKeys::mcuPortName, {});
+    return settingsFiles.getMcuSettings().getValue (glow::settingsKeys::mcuPortName, {});
 }

@@ -4,6 +4,7 @@
 #include "app/DawPort.h"
 #include "app/LaunchpadLink.h"
 #include "app/OutputQueue.h"
+#include "app/SettingsFiles.h"
 #include "device/LaunchpadDriver.h"
 #include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
@@ -74,7 +75,7 @@ public:
     bool isMcuActive() const noexcept { return mcuActive; }
     bool isMcuPortOpen() const noexcept { return dawPort->isOpen(); }
     const juce::String& getCurrentMcuPortName() const noexcept { return dawPort->getName(); }
-    juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
+    juce::PropertiesFile& getMcuSettings() const noexcept { return settingsFiles.getMcuSettings(); }
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
     int getTakeoverCountdown() const noexcept { return launchpad->getTakeoverCountdown(); }
     const glow::MCUReceiver& getMcuReceiver() const noexcept { return dawPort->getReceiver(); }
@@ -98,6 +99,7 @@ private:
     int sendFromFront (OutputQueue& queue);
     juce::String readMcuPortName() const;
 
+    SettingsFiles settingsFiles; // first in, last out: the holder takes one of them in its constructor
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<MidiPorts> ownedPorts;
     MidiPorts* ports = nullptr;
@@ -107,7 +109,6 @@ private:
     std::unique_ptr<LaunchpadLink> launchpad;
     glow::LaunchpadDriver dawDriver;
     OutputQueue mcuQueue { "MCU" };
-    std::unique_ptr<juce::PropertiesFile> mcuSettings;
     int tickCounter = 0;
     int audioSentCount = 0;
     int mcuSentCount = 0;

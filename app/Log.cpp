@@ -38,3 +38,8 @@ void trimLogFile (juce::int64 maxBytes)
     else
         juce::FileLogger::trimFileSize (standaloneLogFile(), maxBytes);
 }
+
+juce::File glow::launchpadLogFile()
+{
+    return standaloneLogFile();
+}

@@ -120,6 +120,10 @@ public:
     void setMidiPorts (MidiPorts* portsToUse) noexcept { midiPorts = portsToUse; }
     MidiPorts* getMidiPorts() const noexcept { return midiPorts; }
 
+    // The file the application logs to, which the editor's Setup Guide shows; message thread.
+    void setLogFile (const juce::File& file) { logFile = file; }
+    const juce::File& getLogFile() const noexcept { return logFile; }
+
     void setShowSettingsCallback (std::function<void()> callback);
     void showSettings();
 
@@ -153,6 +157,7 @@ private:
     juce::AudioDeviceManager* deviceManager = nullptr;
     juce::PropertiesFile* mcuSettings = nullptr;
     MidiPorts* midiPorts = nullptr;
+    juce::File logFile;
     std::function<void()> showSettingsCallback;
 
     std::atomic<bool> mcuMode { false };

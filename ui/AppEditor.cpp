@@ -498,7 +498,7 @@ void AppEditor::mouseUp (const juce::MouseEvent& e)
 
 void AppEditor::setUpHelpDialog (juce::DialogWindow::LaunchOptions& options)
 {
-    options.content.setOwned (std::make_unique<HelpPanel> (lookAndFeel).release());
+    options.content.setOwned (std::make_unique<HelpPanel> (lookAndFeel, processor.getLogFile()).release());
     options.dialogTitle = "Setup Guide";
     options.dialogBackgroundColour = theme::c (theme::paper);
     options.escapeKeyTriggersCloseButton = true;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/HelpPanel.h"
 
-#include "app/Log.h"
 #include "ui/HelpLinks.h"
 #include "ui/TextHelpers.h"
 #include "ui/Theme.h"
@@ -39,9 +38,10 @@ namespace
 } // namespace
 
 //==============================================================================
-HelpPanel::HelpPanel (const LookAndFeel_Tarnwell& lookAndFeel)
+HelpPanel::HelpPanel (const LookAndFeel_Tarnwell& lookAndFeel, const juce::File& logFileToShow)
     : bodyFont (lookAndFeel.interFont (17.0f, 400))
     , boldFont (lookAndFeel.interFont (17.0f, 600))
+    , logFile (logFileToShow)
 {
     setSize (defaultWidth, defaultHeight);
     setInterceptsMouseClicks (true, false);
@@ -193,8 +193,7 @@ void HelpPanel::mouseUp (const juce::MouseEvent& e)
 
 void HelpPanel::showLogFile()
 {
-    const auto file = launchpadLogFile();
-    revealFile (file.existsAsFile() ? file : file.getParentDirectory());
+    revealFile (logFile.existsAsFile() ? logFile : logFile.getParentDirectory());
 }
 
 void HelpPanel::showLicense()
@@ -223,11 +222,6 @@ bool HelpPanel::openFile (const juce::File& file)
 }
 
 //==============================================================================
-juce::File launchpadLogFile()
-{
-    return standaloneLogFile();
-}
-
 juce::File launchpadLicenseFile()
 {
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Glowstack LICENSE.txt");

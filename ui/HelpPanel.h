@@ -14,7 +14,8 @@ namespace glow
 
     It has no children: it paints everything itself and finds its links by the areas it last
     painted them in, so a link works only after the first paint. It keeps copies of the editor's
-    two body fonts and no reference to the editor. Message thread only.
+    two body fonts and no reference to the editor. "Show log file" reveals the log file it was
+    given (the one the application logs to: launchpadLogFile()). Message thread only.
 */
 class HelpPanel : public juce::Component
 {
@@ -23,7 +24,7 @@ public:
     static constexpr int defaultHeight = 496;
     static constexpr int margin = 24;
 
-    explicit HelpPanel (const LookAndFeel_Tarnwell& lookAndFeel);
+    HelpPanel (const LookAndFeel_Tarnwell& lookAndFeel, const juce::File& logFile);
     ~HelpPanel() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -56,6 +57,7 @@ private:
 
     juce::Font bodyFont;
     juce::Font boldFont;
+    const juce::File logFile;
     juce::Rectangle<float> loopMidiLinkRect;
     juce::Rectangle<float> guideLinkRect;
     juce::Rectangle<float> logLinkRect;
@@ -63,9 +65,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelpPanel)
 };
-
-/** The file the application logs to. Only computes the path; creates nothing. */
-juce::File launchpadLogFile();
 
 /** "Glowstack LICENSE.txt" in the temporary folder, overwritten with the embedded licence text on
     every call. A failed write is not reported: the caller tests whether the file exists. */

@@ -151,6 +151,6 @@ TEST (GoldenImage, DawModeWithStripsClipAndArm)
 TEST (GoldenImage, SetupGuide)
 {
     LookAndFeel_Tarnwell lookAndFeel;
-    HelpPanel panel (lookAndFeel);
+    HelpPanel panel (lookAndFeel, {});
     EXPECT_TRUE (test::matchesGolden (test::paintToImage (panel), "setup-guide"));
 }

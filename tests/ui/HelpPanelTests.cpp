@@ -60,7 +60,7 @@ struct Fixture
     }
 
     LookAndFeel_Tarnwell lookAndFeel;
-    RecordingHelpPanel panel { lookAndFeel };
+    RecordingHelpPanel panel { lookAndFeel, launchpadLogFile() };
     juce::Image image;
 };
 } // namespace
@@ -117,7 +117,7 @@ TEST (HelpPanel, OutsideLinksOpenTheirPagesAndTheTextAroundThemDoesNothing)
 TEST (HelpPanel, LinksWorkOnlyOnceTheyArePainted)
 {
     LookAndFeel_Tarnwell lookAndFeel;
-    RecordingHelpPanel panel (lookAndFeel);
+    RecordingHelpPanel panel (lookAndFeel, launchpadLogFile());
     EXPECT_TRUE (panel.getLogLinkRect().isEmpty());
 
     for (int y = 0; y < panel.getHeight(); y += 4)

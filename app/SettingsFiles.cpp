@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/SettingsFiles.h"
+
+#include "app/SettingsFolder.h"
+
+namespace
+{
+std::unique_ptr<juce::PropertiesFile> open (const char* suffix)
+{
+    return std::make_unique<juce::PropertiesFile> (SettingsFolder::file (suffix), SettingsFolder::options (suffix));
+}
+} // namespace
+
+SettingsFiles::SettingsFiles()
+{
+    SettingsFolder::moveLegacyFiles();
+    audioSettings = open (".settings");
+    mcuSettings = open (".mcu");
+
+    if (! mcuSettings->isValidFile())
+        mcuSettings->setNeedsToBeSaved (true);
+}
+
+std::unique_ptr<juce::PropertiesFile> SettingsFiles::takeAudioSettings()
+{
+    jassert (audioSettings != nullptr);
+    return std::move (audioSettings);
+}
