@@ -28,6 +28,14 @@ from harness import app_lock_free
 # ------------------------------------------------------------------------------------------------
 # The cases.
 
+def start_with_tone(suite):
+    """The simulator taken over, with the test tone playing into its inputs."""
+    sim = suite.start_sim("sim")
+    sim.wait_for_takeover()
+    suite.wait_for_app_inputs(sim)
+    return sim, Tone(suite)
+
+
 def case_startup(suite):
     """1. Start with --choose-launchpad: takeover sequence and start-up log."""
     sim = suite.start_sim("sim")
@@ -68,10 +76,7 @@ def case_startup(suite):
 
 def case_tone(suite):
     """2. A 0 dBFS stereo tone lights columns 3 and 4, rows 2 to 7; silence lets them fall dark."""
-    sim = suite.start_sim("sim")
-    sim.wait_for_takeover()
-    suite.wait_for_app_inputs(sim)
-    tone = Tone(suite)
+    sim, tone = start_with_tone(suite)
     try:
         wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone (style Center, Bottom to Top)")
         sim.screenshot("case2-tone")
@@ -123,10 +128,7 @@ def case_daw(suite):
 def case_orientation(suite):
     """4. The orientation arrows turn the meter on the Launchpad."""
     suite.require_editor()
-    sim = suite.start_sim("sim")
-    sim.wait_for_takeover()
-    suite.wait_for_app_inputs(sim)
-    tone = Tone(suite)
+    sim, tone = start_with_tone(suite)
     try:
         wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before any click")
         for edge in ("left", "bottom", "right", "top"):
@@ -142,10 +144,7 @@ def case_orientation(suite):
 
 def case_close(suite):
     """5. Closing the window blanks the Launchpad and returns it to Live mode, once."""
-    sim = suite.start_sim("sim")
-    sim.wait_for_takeover()
-    suite.wait_for_app_inputs(sim)
-    tone = Tone(suite)
+    sim, tone = start_with_tone(suite)
     try:
         wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before closing")
         sim.screenshot("case5-before-close")
@@ -247,10 +246,7 @@ def case_handshake(suite):
 
 def case_launchpad_replug(suite):
     """9. The Launchpad unplugged and plugged back in is taken over again and shows the meter."""
-    sim = suite.start_sim("sim")
-    sim.wait_for_takeover()
-    suite.wait_for_app_inputs(sim)
-    tone = Tone(suite)
+    sim, tone = start_with_tone(suite)
     try:
         wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before the unplug")
         sim.command("unplug launchpad")

@@ -4,6 +4,7 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
+#include "tests/ui/EditorFixture.h"
 #include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
 
@@ -53,8 +54,6 @@ using glow::test::pixelIs;
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlock = 800;
 
 /** The virtual devices, with extra devices that a test can plug in and out and a count of the
     Launchpad choices. */
@@ -95,42 +94,8 @@ public:
     int helpOpenings = 0;
 };
 
-struct Fixture
+struct Fixture : test::EditorFixture<TestPorts>
 {
-    Fixture()
-    {
-        processor.setMidiPorts (&ports);
-        processor.setMcuSettings (&settings);
-        processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
-        processor.prepareToPlay (kSampleRate, kBlock);
-    }
-
-    ~Fixture() { settingsFile.deleteFile(); }
-
-    /** Sets a parameter through its state tree, as the editor's own controls do, so that the
-        tree and the parameter agree without a message loop to sync them. */
-    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
-
-    int raw (const char* id) { return (int) processor.getAPVTS().getRawParameterValue (id)->load(); }
-
-    /** Blocks of a loud sine on the left and a quieter one on the right. */
-    void playLoudSignal (int blocks = 30)
-    {
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, kBlock);
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int s = 0; s < kBlock; ++s)
-            {
-                const auto wave = std::sin ((float) (b * kBlock + s) * 0.05f);
-                buffer.setSample (0, s, 0.9f * wave);
-                buffer.setSample (1, s, 0.2f * wave);
-            }
-            processor.processBlock (buffer, midi);
-        }
-    }
-
     TestEditor& makeEditor()
     {
         editor = std::make_unique<TestEditor> (processor);
@@ -140,18 +105,6 @@ struct Fixture
 
     juce::Image paint() { return test::paintToImage (*editor); }
 
-    static juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "GlowstackEditorTest";
-        return options;
-    }
-
-    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory) // this run's own
-                                  .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
-    juce::PropertiesFile settings { settingsFile, settingsOptions() };
-    TestPorts ports;
-    AppProcessor processor;
     std::unique_ptr<TestEditor> editor;
 };
 

@@ -6,6 +6,7 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
+#include "tests/ui/EditorFixture.h"
 #include "tests/ui/GoldenImage.h"
 #include "ui/HelpPanel.h"
 #include "tests/ui/PaintTestHelpers.h"
@@ -18,41 +19,12 @@ using namespace glow;
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlock = 800;
-
-struct Fixture
+struct Fixture : test::EditorFixture<VirtualMidiPorts>
 {
     Fixture()
     {
         ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
         settings.setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
-        processor.setMidiPorts (&ports);
-        processor.setMcuSettings (&settings);
-        processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
-        processor.prepareToPlay (kSampleRate, kBlock);
-    }
-
-    ~Fixture() { settingsFile.deleteFile(); }
-
-    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
-
-    /** A loud sine on the left and a quieter one on the right. */
-    void playLoudSignal (int blocks)
-    {
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, kBlock);
-
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (int s = 0; s < kBlock; ++s)
-            {
-                const auto wave = std::sin ((float) (b * kBlock + s) * 0.05f);
-                buffer.setSample (0, s, 0.9f * wave);
-                buffer.setSample (1, s, 0.2f * wave);
-            }
-            processor.processBlock (buffer, midi);
-        }
     }
 
     /** Eight strips at rising levels as a DAW reports them, strip 3 clipping and strip 6 armed. */
@@ -81,18 +53,6 @@ struct Fixture
 
     juce::Image paint() { return test::paintToImage (editor()); }
 
-    static juce::PropertiesFile::Options settingsOptions()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "GlowstackGoldenTest";
-        return options;
-    }
-
-    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory) // this run's own
-                                  .getNonexistentChildFile ("glowstack-golden-test", ".mcu", false);
-    juce::PropertiesFile settings { settingsFile, settingsOptions() };
-    VirtualMidiPorts ports;
-    AppProcessor processor;
     std::unique_ptr<AppEditor> editorInstance;
 };
 } // namespace

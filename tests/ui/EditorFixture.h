@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A processor on virtual devices, with a ".mcu" settings file of the test's own, prepared and
+// ready for an editor; Ports is the port layer (the virtual one, or a test's variant of it).
+
+#include "processor/AppProcessor.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cmath>
+
+namespace glow::test
+{
+template <typename Ports>
+struct EditorFixture
+{
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 800;
+
+    EditorFixture()
+    {
+        processor.setMidiPorts (&ports);
+        processor.setMcuSettings (&settings);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
+
+    ~EditorFixture() { settingsFile.deleteFile(); }
+
+    /** Sets a parameter through its state tree, as the editor's own controls do, so that the
+        tree and the parameter agree without a message loop to sync them. */
+    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
+
+    int raw (const char* id) { return (int) processor.getAPVTS().getRawParameterValue (id)->load(); }
+
+    /** Blocks of a loud sine on the left and a quieter one on the right. */
+    void playLoudSignal (int blocks = 30)
+    {
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const auto wave = std::sin ((float) (b * blockSize + s) * 0.05f);
+                buffer.setSample (0, s, 0.9f * wave);
+                buffer.setSample (1, s, 0.2f * wave);
+            }
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    static juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "GlowstackEditorTest";
+        return options;
+    }
+
+    juce::File settingsFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory) // this run's own
+                                  .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
+    juce::PropertiesFile settings { settingsFile, settingsOptions() };
+    Ports ports;
+    AppProcessor processor;
+};
+} // namespace glow::test
