@@ -12,6 +12,28 @@
 
 #include <cstdlib>
 
+#if JUCE_LINUX
+ #include <dlfcn.h>
+#endif
+
+namespace
+{
+// The app's JUCE installs an X error handler that ignores errors, such as a request about a window
+// that has just gone away; JUCE does so only in an application, which a test process is not, and
+// Xlib's default handler ends the process on any error. Tests get the same handler as the app.
+void ignoreXErrorsAsTheAppDoes()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+#endif
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -25,6 +47,8 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_CONFIG_HOME");
     ::setenv ("JACK_DEFAULT_SERVER", "glowstack-tests-no-such-server", 1);
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
+
+    ignoreXErrorsAsTheAppDoes();
 
     int result = 0;
     {
