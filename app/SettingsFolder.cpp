@@ -7,8 +7,8 @@
 
 namespace
 {
-const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+const juce::String& kArrow = LogText::arrow;
+const juce::String& kDash = LogText::dash;
 
 juce::String fileName (const char* suffix)
 {
@@ -46,7 +46,7 @@ juce::File SettingsFolder::file (const char* suffix)
 
 juce::File SettingsFolder::xdgConfigHome()
 {
-    // The base directory specification ignores a relative path, as if the variable were not set.
+    // A relative XDG_CONFIG_HOME is not a configuration home: it counts as unset.
     if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME"))
         if (juce::File::isAbsolutePath (configHome))
             return juce::File (juce::CharPointer_UTF8 (configHome));
