@@ -22,10 +22,8 @@
 
 namespace
 {
-// The log's transition arrow and explanation dash. JUCE reads a plain char literal as Latin-1,
-// so they are made from their UTF-8 bytes.
-const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+const juce::String& kArrow = LogText::arrow;
+const juce::String& kDash = LogText::dash;
 } // namespace
 
 //==============================================================================
@@ -76,8 +74,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     setVisible (true);
 
     if (launchpad->takeOverRemembered())
-        if (auto* processor = getProcessor())
-            processor->forceFullRefresh();
+        repaintLaunchpad();
 
     startTimerHz (timerHz);
 }

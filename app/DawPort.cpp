@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+const juce::String& kDash = LogText::dash;
 } // namespace
 
 DawPort::DawPort (MidiPorts& portsToUse, juce::MidiInputCallback& inputCallback)

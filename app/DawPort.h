@@ -34,7 +34,6 @@ public:
 
     // Message thread, while the port is closed.
     void setClock (Clock newClock);
-    double now() const { return clock(); }
 
     // Opens the input of that name (and the output of that name, if any) unless it is the chosen
     // Launchpad's own device. True when the input opened.

@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+const juce::String& kArrow = LogText::arrow;
 } // namespace
 
 LaunchpadLink::LaunchpadLink (MidiPorts& portsToUse)

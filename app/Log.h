@@ -9,6 +9,14 @@
 // JUCE sends log output without one.
 void logT (const juce::String& message);
 
+// The log's transition arrow and explanation dash. JUCE reads a plain char literal as Latin-1, so
+// they are made from their UTF-8 bytes.
+namespace LogText
+{
+inline const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+inline const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+} // namespace LogText
+
 // "HH:MM:SS.mmm  " for the given local time: the prefix of every log entry.
 juce::String logTimePrefix (const juce::Time& time);
 

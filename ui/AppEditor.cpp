@@ -423,8 +423,7 @@ void AppEditor::drawArrowClusters (juce::Graphics& g, juce::Rectangle<float> out
 
 void AppEditor::drawMeterPreview (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    preview.showPads (currentPads());
-    preview.drawPads (g, area);
+    PadPreview::drawPads (g, area, currentPads());
 }
 
 Grid8x8 AppEditor::currentPads() const

@@ -28,14 +28,14 @@ DevicePicker::DevicePicker (const juce::String& title)
     addAndMakeVisible (box);
 }
 
-bool DevicePicker::refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen)
+void DevicePicker::refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen)
 {
     juce::StringArray names;
     for (const auto& device : devices)
         names.add (device.name);
 
     if (names == lastNames && box.getNumItems() > 0)
-        return false;
+        return;
 
     lastNames = std::move (names);
 
@@ -51,7 +51,6 @@ bool DevicePicker::refresh (const juce::Array<MidiPortInfo>& devices, const std:
     }
 
     box.setSelectedId (selected, juce::dontSendNotification);
-    return true;
 }
 
 int DevicePicker::getChosenIndex (int listSize) const

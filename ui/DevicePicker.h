@@ -28,8 +28,8 @@ public:
 
     /** Rebuilds the list when the device names changed since the last rebuild (a box never built
         is built even for an empty list, so that it offers "(None)"), selecting the last device
-        that `isChosen` accepts, or "(None)". True when it rebuilt. */
-    bool refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen);
+        that `isChosen` accepts, or "(None)". */
+    void refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen);
 
     /** The index of the chosen device in a list of the given size; -1 for "(None)" or an index the
         list no longer has. */

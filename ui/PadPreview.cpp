@@ -7,6 +7,16 @@
 
 namespace glow
 {
+namespace
+{
+    /** The largest square of eight by eight whole cells, centred in `area`. */
+    juce::Rectangle<int> padGridIn (juce::Rectangle<int> area)
+    {
+        const int size = 8 * std::min (area.getWidth() / 8, area.getHeight() / 8);
+        return { area.getX() + (area.getWidth() - size) / 2, area.getY() + (area.getHeight() - size) / 2, size, size };
+    }
+} // namespace
+
 PadPreview::PadPreview()
 {
     setInterceptsMouseClicks (false, false);
@@ -24,26 +34,25 @@ void PadPreview::showPads (const Grid8x8& newPads)
 
 juce::Rectangle<int> PadPreview::getPadArea (int row, int col) const
 {
-    const auto area = getLocalBounds().reduced (rim);
-    const int cell = std::min (area.getWidth() / 8, area.getHeight() / 8);
-    const int gx = area.getX() + (area.getWidth() - 8 * cell) / 2;
-    const int gy = area.getY() + (area.getHeight() - 8 * cell) / 2;
+    const auto grid = padGridIn (getLocalBounds().reduced (rim));
+    const int cell = grid.getWidth() / 8;
 
     // The glow reaches one pixel beyond the cell on every side.
-    return juce::Rectangle<int> (gx + col * cell, gy + row * cell, cell, cell).expanded (1);
+    return juce::Rectangle<int> (grid.getX() + col * cell, grid.getY() + row * cell, cell, cell).expanded (1);
 }
 
 void PadPreview::paint (juce::Graphics& g)
 {
-    drawPads (g, getLocalBounds().reduced (rim));
+    drawPads (g, getLocalBounds().reduced (rim), pads);
 }
 
-void PadPreview::drawPads (juce::Graphics& g, juce::Rectangle<int> area) const
+void PadPreview::drawPads (juce::Graphics& g, juce::Rectangle<int> area, const Grid8x8& pads)
 {
-    const int cell = std::min (area.getWidth() / 8, area.getHeight() / 8);
-    const int size = 8 * cell;
-    const int gx = area.getX() + (area.getWidth() - size) / 2;
-    const int gy = area.getY() + (area.getHeight() - size) / 2;
+    const auto grid = padGridIn (area);
+    const int size = grid.getWidth();
+    const int cell = size / 8;
+    const int gx = grid.getX();
+    const int gy = grid.getY();
 
     g.setColour (theme::c (theme::ink));
     g.fillRoundedRectangle ((float) (gx - 2), (float) (gy - 2), (float) (size + 4), (float) (size + 4), 5.0f);

@@ -26,8 +26,8 @@ public:
     juce::Rectangle<int> getPadArea (int row, int col) const;
     const Grid8x8& getPads() const noexcept { return pads; }
 
-    /** Draws the backplate and the pads centred in `area`. */
-    void drawPads (juce::Graphics&, juce::Rectangle<int> area) const;
+    /** Draws the backplate and the given pads centred in `area`. */
+    static void drawPads (juce::Graphics&, juce::Rectangle<int> area, const Grid8x8& pads);
 
     void paint (juce::Graphics&) override;
 
