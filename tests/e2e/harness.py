@@ -347,6 +347,18 @@ class Sim:
         env = dict(os.environ, DISPLAY=self.suite.display.name)
         subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(x), str(y), "click", "1"], env=env, check=True)
 
+    def click_until(self, x, y, what, done, attempts=3):
+        """Clicks at (x, y) until done() holds. Only for clicks that change nothing when repeated, such
+        as a tab: a click that lands while the window is still settling after it first appears can be
+        lost, and a user would simply click again."""
+        for attempt in range(attempts):
+            self.click(x, y)
+            try:
+                return wait_for(what, done, 5 if attempt == attempts - 1 else 1.5, self.describe)
+            except CaseFailure:
+                if attempt == attempts - 1:
+                    raise
+
     def screenshot(self, name):
         path = os.path.join(self.suite.artifacts, name + ".png")
         env = dict(os.environ, DISPLAY=self.suite.display.name)
@@ -455,9 +467,15 @@ def start_daw_mode(suite, name="sim"):
     write_mcu_port(home, DAW_PORT)
     sim = suite.start_sim(name, home=home)
     sim.wait_for_takeover()
-    sim.click(*MCU_TAB_CENTRE)
+    switch_to_daw_mode(sim)
     sim.wait_for_log("NOTE: Launchpad MIDI input not yet opened")
     return sim
+
+
+def switch_to_daw_mode(sim):
+    """Clicks the MCU tab until the window has switched to DAW mode."""
+    sim.click_until(*MCU_TAB_CENTRE, "the switch to DAW mode",
+                    lambda: any(e.startswith("MODE SWITCH %s DAW" % ARROW) for e in sim.log_entries()))
 
 
 def write_mcu_port(home, name):

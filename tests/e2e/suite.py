@@ -95,7 +95,7 @@ def case_daw(suite):
     write_mcu_port(home, DAW_PORT)
     sim = suite.start_sim("sim", home=home)
     sim.wait_for_takeover()
-    sim.click(*MCU_TAB_CENTRE)
+    switch_to_daw_mode(sim)
     wait_for("the switch to DAW mode and the port opening", lambda: all(
         any(e.startswith(p) for e in sim.log_entries())
         for p in ("MODE SWITCH %s DAW" % ARROW, "MCU input opened: " + DAW_PORT, "NOTE: Launchpad MIDI input not yet opened"))
