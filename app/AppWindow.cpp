@@ -7,6 +7,7 @@
 #include "app/SettingsFiles.h"
 #include "app/SettingsPanel.h"
 #include "device/JuceMidiPorts.h"
+#include "ui/AppEditor.h"
 #include "ui/Theme.h"
 
 // The standalone holder's header expects these modules to be included first. It declares the
@@ -66,7 +67,8 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     // brings it to the front, which shows it, at each change of title bar or resizability: a first
     // window would flash and be replaced by a second.
     setUsingNativeTitleBar (true);
-    setContentOwned (new ContentComponent (pluginHolder->processor.get()), true);
+    content = new ContentComponent (pluginHolder->processor.get());
+    setContentOwned (content, true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());
@@ -85,6 +87,7 @@ AppWindow::~AppWindow()
     ports->getChangeBroadcaster().removeChangeListener (this);
 
     // The editor holds attachments into the processor: it goes while the processor still exists.
+    content = nullptr;
     clearContentComponent();
 
     if (auto* processor = getProcessor())
@@ -197,6 +200,7 @@ void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
 //==============================================================================
 void AppWindow::timerCallback()
 {
+    refreshEditorWhenDue();
     dawPort->answerHandshake();
 
     if (launchpad->continueTakeover())
@@ -245,6 +249,15 @@ void AppWindow::timerCallback()
         timerCallbackMCU();
     else
         timerCallbackAudio();
+}
+
+void AppWindow::refreshEditorWhenDue()
+{
+    if (--ticksUntilEditorRefresh > 0 || content == nullptr)
+        return;
+
+    ticksUntilEditorRefresh = timerHz / glow::AppEditor::refreshHz;
+    content->refreshEditor();
 }
 
 bool AppWindow::keepStatistics()

@@ -20,10 +20,13 @@ namespace juce
 class StandalonePluginHolder;
 }
 
+class ContentComponent;
+
 // The application's one window and the owner of every long-lived object: the plugin holder (with
 // the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
 // DAW port (with the Mackie Control receiver), the DAW frame buffer and the output scheduler, whose
-// 120 Hz timer is the only place LED messages leave for the Launchpad.
+// 120 Hz timer is the only place LED messages leave for the Launchpad. The same timer refreshes the
+// editor 60 times a second: one timer wakes the app instead of two.
 //
 // Everything runs on the message thread except handleIncomingMidiMessage, which runs on the DAW
 // port's input thread and hands the message straight to the DAW port (see DawPort).
@@ -95,6 +98,8 @@ private:
     // True on the tick that ends a statistics window.
     bool keepStatistics();
     void trimLogWhenDue();
+    // The editor's 60 Hz refresh rides on this timer: every second tick.
+    void refreshEditorWhenDue();
     void repaintLaunchpad();
     int sendFromFront (OutputQueue& queue);
     juce::String readMcuPortName() const;
@@ -109,7 +114,9 @@ private:
     std::unique_ptr<LaunchpadLink> launchpad;
     glow::LaunchpadDriver dawDriver;
     OutputQueue mcuQueue { "MCU" };
+    ContentComponent* content = nullptr;
     int tickCounter = 0;
+    int ticksUntilEditorRefresh = 0;
     int audioSentCount = 0;
     int mcuSentCount = 0;
     int secondsSinceTrim = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ContentComponent.h"
 
+#include "ui/AppEditor.h"
+
 ContentComponent::ContentComponent (juce::AudioProcessor* processorToShow)
     : processor (processorToShow)
 {
@@ -9,6 +11,7 @@ ContentComponent::ContentComponent (juce::AudioProcessor* processorToShow)
 
     if (editor != nullptr)
     {
+        appEditor = dynamic_cast<glow::AppEditor*> (editor.get());
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
     }
@@ -23,6 +26,7 @@ ContentComponent::~ContentComponent()
     if (editor != nullptr && processor != nullptr)
         processor->editorBeingDeleted (editor.get());
 
+    appEditor = nullptr;
     editor.reset();
 }
 
@@ -30,4 +34,10 @@ void ContentComponent::resized()
 {
     if (editor != nullptr)
         editor->setBounds (getLocalBounds());
+}
+
+void ContentComponent::refreshEditor()
+{
+    if (appEditor != nullptr)
+        appEditor->refresh();
 }

@@ -14,7 +14,6 @@ namespace glow
 {
 namespace
 {
-    constexpr int kRefreshHz = 60;
     constexpr float kKnobSize = 96.0f;
 
     // Sidebar geometry.
@@ -137,12 +136,10 @@ AppEditor::AppEditor (AppProcessor& p)
         component->setComponentID (id);
 
     syncRadioButtons();
-    startTimerHz (kRefreshHz);
 }
 
 AppEditor::~AppEditor()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
@@ -337,7 +334,7 @@ void AppEditor::resized()
 }
 
 //==============================================================================
-void AppEditor::timerCallback()
+void AppEditor::refresh()
 {
     if (--ticksUntilMinimisedCheck <= 0)
     {

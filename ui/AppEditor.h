@@ -32,7 +32,7 @@ class AppProcessor;
     the Launchpad and the DAW port lists through its MIDI port layer (the Launchpad is chosen
     there; the main window hears of it through the port layer's change broadcast), the DAW port
     choice through the ".mcu" settings under "mcuPortName", and the audio settings through
-    showSettings(). A 60 Hz timer follows the parameters (tabs, visibility, layout, orientation),
+    showSettings(). A 60 Hz refresh follows the parameters (tabs, visibility, layout, orientation),
     refreshes the device lists once a second when the set of names changed, and hands the preview
     its pads. Only
     what changed is painted again: each child repaints its own changes, and the whole panel is
@@ -40,14 +40,17 @@ class AppProcessor;
 
     Message thread only. The processor outlives the editor.
 */
-class AppEditor : public juce::AudioProcessorEditor,
-                  public juce::Timer
+class AppEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int defaultWidth = 640;
     static constexpr int defaultHeight = 445;
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
+
+    /** How often refresh() is called. The editor has no timer of its own: the main window calls
+        it from its 120 Hz timer, so the app wakes for one timer instead of two. */
+    static constexpr int refreshHz = 60;
 
     /** The device lists are refreshed every this many refreshes (once a second; listing the
         devices asks the system each time), and at once when the mode changes. */
@@ -83,7 +86,7 @@ public:
     void resized() override;
 
     /** The 60 Hz refresh. */
-    void timerCallback() override;
+    void refresh();
 
     /** Where the warnings block is painted; empty in Audio mode. */
     juce::Rectangle<int> getWarningsArea() const noexcept { return warningsArea; }

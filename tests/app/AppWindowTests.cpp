@@ -3,6 +3,7 @@
 // direct call, so the tests see exactly what each tick does.
 #include "app/Log.h"
 #include "tests/app/AppWindowFixture.h"
+#include "ui/ModeTab.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@ protected:
         start (true);
         tick (2);
         log.take();
+    }
+
+    static juce::Component* findDescendant (juce::Component& root, const juce::String& id)
+    {
+        for (auto* child : root.getChildren())
+            if (auto* found = child->getComponentID() == id ? child : findDescendant (*child, id))
+                return found;
+        return nullptr;
     }
 };
 } // namespace
@@ -156,6 +165,21 @@ TEST_F (AppWindowTest, ModeSwitchesBetweenAudioAndDaw)
     tick();
     EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
     EXPECT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
+}
+
+// The editor has no timer of its own: the window's ticks refresh it, every second one.
+TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
+{
+    startTakenOver();
+    auto* mcuTab = dynamic_cast<glow::ModeTab*> (findDescendant (*window, "mcuTab"));
+    ASSERT_NE (mcuTab, nullptr);
+
+    for (const auto mode : { 1.0f, 0.0f, 1.0f })
+    {
+        setParameter ("mode", mode);
+        tick (2);
+        EXPECT_EQ (mcuTab->isActive(), mode == 1.0f);
+    }
 }
 
 TEST_F (AppWindowTest, DawModeWithASavedPortOpensItAndRetries)

@@ -99,7 +99,7 @@ struct Fixture : test::EditorFixture<TestPorts>
     TestEditor& makeEditor()
     {
         editor = std::make_unique<TestEditor> (processor);
-        editor->timerCallback();
+        editor->refresh();
         return *editor;
     }
 
@@ -245,7 +245,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
     Access::mcuTab (editor).mouseDown (test::pressAt (Access::mcuTab (editor), { 10.0f, 10.0f }));
     EXPECT_EQ (f.raw ("mode"), 1);
     EXPECT_TRUE (Access::audioTab (editor).isActive());
-    editor.timerCallback();
+    editor.refresh();
     EXPECT_TRUE (Access::mcuTab (editor).isActive());
     EXPECT_FALSE (Access::audioTab (editor).isActive());
 
@@ -259,7 +259,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
 
     Access::audioTab (editor).mouseDown (test::pressAt (Access::audioTab (editor), { 10.0f, 10.0f }));
     EXPECT_EQ (f.raw ("mode"), 0);
-    editor.timerCallback();
+    editor.refresh();
     for (const auto& row : audio)
         check (row, true);
 }
@@ -294,11 +294,11 @@ TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
     auto* knob = Access::byName (editor, "boostKnob");
 
     knob->setBounds (0, 0, 1, 1);
-    editor.timerCallback();
+    editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (0, 0, 1, 1)); // nothing changed: no layout
 
     f.set ("meterStyle", 3.0f);
-    editor.timerCallback();
+    editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (44, 208, 104, 122));
     EXPECT_TRUE (knob->isVisible());
     EXPECT_EQ (Access::styleBox (editor).getSelectedId(), 4);
@@ -419,7 +419,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
 
     f.set ("mode", 1.0f);
-    editor.timerCallback();
+    editor.refresh();
     f.paint();
     const auto link = editor.getMoreHelpRect();
     ASSERT_FALSE (link.isEmpty());
@@ -432,7 +432,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     EXPECT_EQ (editor.helpOpenings, 1);
 
     f.set ("mode", 0.0f);
-    editor.timerCallback();
+    editor.refresh();
     f.paint();
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
 }
@@ -455,7 +455,7 @@ TEST (AppEditor, PaintsTheRulesOfEachMode)
     EXPECT_TRUE (pixelIs (image, 639, 36, theme::rule));
 
     f.set ("mode", 1.0f);
-    editor.timerCallback();
+    editor.refresh();
     image = f.paint();
     EXPECT_TRUE (pixelIs (image, 192, 18, theme::paper));
     EXPECT_TRUE (pixelIs (image, 416, 18, theme::rule));
@@ -505,7 +505,7 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
     for (const auto& c : cases)
     {
         f.set ("meterStyle", (float) c.style);
-        editor.timerCallback();
+        editor.refresh();
 
         Grid8x8 expected {};
         for (int r = 0; r < 8; ++r)
@@ -556,7 +556,7 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
             daw[(size_t) r][(size_t) c] = Color::make ((std::uint8_t) (1 + c), 15);
     f.processor.setDawGrid (daw);
     f.set ("mode", 1.0f);
-    editor.timerCallback();
+    editor.refresh();
     expectPreviewShows (f.paint(), daw);
 }
 
@@ -569,7 +569,7 @@ TEST (AppEditor, ARefreshWithNoChangeRepaintsNothing)
 
     // A second of refreshes, the device lists' check among them.
     for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
-        editor.timerCallback();
+        editor.refresh();
 
     EXPECT_TRUE (repaints.areas.isEmpty()) << describe (repaints.areas);
 }
@@ -586,7 +586,7 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
 
     daw[3][5] = Color::make (5, 15);
     f.processor.setDawGrid (daw);
-    editor.timerCallback();
+    editor.refresh();
 
     // Cells of 37 from (268, 93); the glow reaches one pixel further.
     juce::Array<juce::Rectangle<int>> padWithGlow;
@@ -687,7 +687,7 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
 
     // The user's selection stands while the devices stay the same.
     launchpads.setSelectedId (3, juce::dontSendNotification);
-    editor.timerCallback();
+    editor.refresh();
     EXPECT_EQ (launchpads.getSelectedId(), 3);
 
     // A new device rebuilds the list (within a second) and selects by the current choice,
@@ -695,7 +695,7 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
     f.ports.extraOutputs.add ({ "USB Keys", "usb-keys" });
     f.ports.extraInputs.add ({ "Gone Port", "gone-in" });
     for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
-        editor.timerCallback();
+        editor.refresh();
     EXPECT_EQ (launchpads.getNumItems(), 5);
     EXPECT_EQ (launchpads.getItemText (4), "USB Keys");
     EXPECT_EQ (launchpads.getSelectedId(), 1);
@@ -748,11 +748,11 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
 
     f.ports.extraInputs.add ({ "Late Port", "late-in" });
     for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
-        editor.timerCallback();
+        editor.refresh();
     EXPECT_EQ (mcuPorts.getNumItems(), 3);
 
     f.set ("mode", 1.0f);
-    editor.timerCallback();
+    editor.refresh();
     EXPECT_EQ (mcuPorts.getNumItems(), 4);
 }
 
@@ -760,7 +760,7 @@ TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
 {
     AppProcessor processor;
     AppEditor editor (processor);
-    editor.timerCallback();
+    editor.refresh();
 
     for (auto* box : { &Access::launchpadBox (editor), &Access::mcuPortBox (editor) })
     {

@@ -47,7 +47,7 @@ struct Fixture : test::EditorFixture<VirtualMidiPorts>
     {
         if (editorInstance == nullptr)
             editorInstance = std::make_unique<AppEditor> (processor);
-        editorInstance->timerCallback();
+        editorInstance->refresh();
         return *editorInstance;
     }
 
