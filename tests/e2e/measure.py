@@ -1,27 +1,33 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Builds, then prints the application's figures from one simulator run (not run by the tests):
+"""Builds, then prints the application's figures, the medians of several runs (not run by the tests).
 
-- time from process start to the first messages at the emulated Launchpad;
-- average CPU share of one core over 20 s metering a 0 dBFS 1 kHz stereo tone with the window
-  visible, over 20 s of a moving meter (the tone swept between -48 and 0 dB three times a second,
-  so that the pads change about ten times a second), then over 20 s with the input silent (JACK
-  dummy backend, 48 kHz, 512 frames);
-- memory: the private part (anonymous and private file-backed pages, what the process itself
-  holds) beside the resident total, most of which is JACK's shared segment, and the peak resident;
-- average CPU share over a third window with the tone on and the window minimised;
-- LED bytes per second sent to the Launchpad for the tone and for silence.
+Each run starts one JACK server (dummy backend, 48 kHz, 512 frames) and one Xvfb, and measures in turn:
 
-The CPU figures are given for the whole process and for the application's threads alone (without
-the two threads the simulator adds: the Launchpad's file writer and the DAW pipe reader).
+- the simulator: time from process start to the first messages at the emulated Launchpad; the
+  average CPU share of one core over a window of S seconds metering a 0 dBFS 1 kHz stereo tone with
+  the window visible, the same with the window minimised, a moving meter (the tone swept between
+  -48 and 0 dB three times a second, so that the pads change about ten times a second) and the input
+  silent; memory, the private part (anonymous and private file-backed pages, what the process
+  itself holds) beside the resident total, most of which is JACK's shared segment; LED bytes per
+  second sent to the Launchpad;
+- two references built from the same JUCE: glowstack-minimal-window, a window of the app's size
+  that paints one colour, alone and with a JACK audio device like the app's;
+- jkmeter, a native JACK meter from Debian, under the same three inputs.
 
-  scripts/measure [--seconds S]
+The simulator's CPU figures are for the application's threads alone, without the two threads the
+simulator adds (the Launchpad's file writer and the DAW pipe reader); each run also prints the
+whole process.
+
+  scripts/measure [--seconds S] [--runs N]
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -33,6 +39,15 @@ import harness as e2e
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 SIMULATOR_THREADS = ("Launchpad files", "DAW pipe reader")
+MINIMAL_WINDOW_TITLE = "^glowstack-minimal-window$"  # patterns for xdotool search --name
+JKMETER_TITLE = "^jkmeter "  # "jkmeter   jkmeter-<version>"
+JKMETER_INPUTS = ("jkmeter:in-1", "jkmeter:in-2")
+GLOWSTACK_INPUTS = ("Glowstack:in_1", "Glowstack:in_2")
+
+# The goals, as share of one core, in percent, and the others in their own units.
+CPU_GOALS = {"steady": 2.0, "moving": 3.0, "silent": 2.0, "minimised": 2.0}
+PRIVATE_MEMORY_GOAL_MIB = 20.0
+START_UP_GOAL_MS = 400.0
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
 
@@ -98,13 +113,25 @@ def set_minimised(display, window, minimised):
     x11.XFlush(display.connection)
 
 
-def start_sweep(context):
-    """The tone swept between -48 and 0 dB three times a second, into the application's inputs."""
-    process = subprocess.Popen([context.tone_path, "--sweep", "-48", "3", "Glowstack:in_1", "Glowstack:in_2"],
-                               env=context.jack.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    if "playing" not in process.stdout.readline():
-        raise RuntimeError("glowstack-tone --sweep did not start playing")
-    return process
+@contextlib.contextmanager
+def playing(context, kind, targets):
+    """The input for one window: "steady" (a 0 dBFS tone), "moving" (the tone swept between -48 and
+    0 dB three times a second) or "silent" (nothing plays)."""
+    process = None
+    if kind != "silent":
+        sweep = ["--sweep", "-48", "3"] if kind == "moving" else []
+        process = subprocess.Popen([context.tone_path] + sweep + list(targets), env=context.jack.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if "playing" not in process.stdout.readline():
+            process.kill()
+            raise RuntimeError("glowstack-tone did not start playing into %s" % ", ".join(targets))
+    try:
+        time.sleep(1.0)
+        yield
+    finally:
+        if process:
+            process.terminate()
+            process.wait(timeout=10)
 
 
 def led_bytes(sim):
@@ -112,96 +139,187 @@ def led_bytes(sim):
     return view.bytes if view else 0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seconds", type=float, default=20.0, help="length of each CPU window")
-    args = parser.parse_args()
+def window_of(context, title):
+    def found():
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                                env=dict(os.environ, DISPLAY=context.display.name), capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+    return e2e.wait_for("the window " + title, found, 20)[0]
 
-    subprocess.run([os.path.join(ROOT, "scripts", "build")], check=True, cwd=ROOT)
-    build_dir = os.path.join(ROOT, os.environ.get("GLOWSTACK_BUILD_DIR", "build"))
 
-    work = tempfile.mkdtemp(prefix="glowstack-measure-")
-    context = types.SimpleNamespace(sim_path=os.path.join(build_dir, "glowstack-sim"),
-                                    tone_path=os.path.join(build_dir, "glowstack-tone"),
-                                    case_dir=work, artifacts=work, known_faults=set())
-    context.display = e2e.Display()
-    context.jack = e2e.Jack(os.path.join(work, "jackd.log"))
-    sim = tone = None
+def end(process, context, window):
+    """Closes the window as a user does; kills the process if it does not end."""
+    if window is not None:
+        context.display.close_window(window)
     try:
-        e2e.wait_for("no other Glowstack to run on this machine", e2e.app_lock_free, 120)
-        home = tempfile.mkdtemp(prefix="home-", dir=work)
-        e2e.write_jack_audio_setup(home)
-        sim = e2e.Sim(context, "measure", home)
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def measure_glowstack(context, seconds):
+    figures = {}
+    home = tempfile.mkdtemp(prefix="home-", dir=context.case_dir)
+    e2e.write_jack_audio_setup(home)
+    sim = e2e.Sim(context, "measure", home)
+    try:
         sim.wait_for_takeover()
-        e2e.wait_for("the application's JACK inputs",
-                     lambda: {"Glowstack:in_1", "Glowstack:in_2"} <= set(context.jack.ports()), 10)
+        e2e.wait_for("the application's JACK inputs", lambda: set(GLOWSTACK_INPUTS) <= set(context.jack.ports()), 10)
 
         with open(os.path.join(sim.state_dir, "launchpad.midi")) as f:
             lines = [line.split(" ", 1) for line in f if line.strip()]
-        first_message_ms = float(lines[0][0])
+        figures["first message ms"] = float(lines[0][0])
         lighting = [float(t) for t, data in lines if bytes.fromhex(data).startswith(e2e.LIGHTING_HEADER)]
+        figures["first lighting ms"] = lighting[0]
+        figures["first meter ms"] = lighting[1]
 
-        tone = e2e.Tone(context)
-        e2e.wait_for_picture(sim, e2e.meter_picture(0), "the meter of the tone")
-        time.sleep(1.0)
-        bytes_before = led_bytes(sim)
-        tone_cpu = cpu_share(sim.process.pid, args.seconds)
-        tone_bytes = (led_bytes(sim) - bytes_before) / args.seconds
+        def window(name):
+            before = led_bytes(sim)
+            whole, app = cpu_share(sim.process.pid, seconds)
+            figures[name] = app
+            figures[name + " whole"] = whole
+            figures[name + " LED bytes/s"] = (led_bytes(sim) - before) / seconds
 
-        memory = memory_kib(sim.process.pid)
+        with playing(context, "steady", GLOWSTACK_INPUTS):
+            e2e.wait_for_picture(sim, e2e.meter_picture(0), "the meter of the tone")
+            window("steady")
+            figures["private MiB"], figures["anonymous MiB"], figures["resident MiB"] = (
+                kib / 1024.0 for kib in memory_kib(sim.process.pid))
+            set_minimised(context.display, sim.window, True)
+            time.sleep(1.0)
+            window("minimised")
+            set_minimised(context.display, sim.window, False)
 
-        window = int(subprocess.check_output(["xdotool", "search", "--name", "Glowstack"],
-                                             env=dict(os.environ, DISPLAY=context.display.name)).split()[0])
-        set_minimised(context.display, window, True)
-        time.sleep(1.0)
-        minimised_cpu = cpu_share(sim.process.pid, args.seconds)
-        set_minimised(context.display, window, False)
+        with playing(context, "moving", GLOWSTACK_INPUTS):
+            window("moving")
 
-        tone.stop()
-        tone = None
-
-        sweep = start_sweep(context)
-        time.sleep(1.0)
-        bytes_before = led_bytes(sim)
-        moving_cpu = cpu_share(sim.process.pid, args.seconds)
-        moving_bytes = (led_bytes(sim) - bytes_before) / args.seconds
-        sweep.terminate()
-        sweep.wait(timeout=10)
         e2e.wait_for_picture(sim, e2e.dark_picture(), "every pad dark after the tone")
-        time.sleep(2.0)
-        bytes_before = led_bytes(sim)
-        silent_cpu = cpu_share(sim.process.pid, args.seconds)
-        silent_bytes = (led_bytes(sim) - bytes_before) / args.seconds
+        with playing(context, "silent", GLOWSTACK_INPUTS):
+            time.sleep(1.0)
+            window("silent")
 
-        peak_kib = peak_resident_kib(sim.process.pid)
+        figures["peak resident MiB"] = peak_resident_kib(sim.process.pid) / 1024.0
         sim.close()
     finally:
-        if tone:
-            tone.stop()
-        if sim:
-            sim.kill()
-        context.jack.stop()
-        context.display.stop()
-        shutil.rmtree(work, ignore_errors=True)
+        sim.kill()
+    return figures
 
-    print("measure: one run of %s" % os.path.relpath(context.sim_path, ROOT))
-    print("  process start to first message (programmer mode) : %7.1f ms" % first_message_ms)
-    print("  process start to first LED-lighting message      : %7.1f ms  (the black fill of the takeover)" % lighting[0])
-    print("  process start to first meter paint               : %7.1f ms" % lighting[1])
-    print("  CPU, %2.0f s metering a 0 dBFS tone                : %6.1f %% of one core (%.1f %% without the simulator's threads)"
-          % (args.seconds, tone_cpu[0], tone_cpu[1]))
-    print("  CPU, %2.0f s of a moving meter                     : %6.1f %% of one core (%.1f %% without the simulator's threads)"
-          % (args.seconds, moving_cpu[0], moving_cpu[1]))
-    print("  CPU, %2.0f s with the input silent                 : %6.1f %% of one core (%.1f %% without the simulator's threads)"
-          % (args.seconds, silent_cpu[0], silent_cpu[1]))
-    print("  CPU, %2.0f s of the tone, window minimised         : %6.1f %% of one core (%.1f %% without the simulator's threads)"
-          % (args.seconds, minimised_cpu[0], minimised_cpu[1]))
-    print("  private memory, metering                         : %7.1f MiB  (%.1f MiB anonymous)" % (memory[0] / 1024.0, memory[1] / 1024.0))
-    print("  resident memory, metering                        : %7.1f MiB  (mostly JACK's shared segment)" % (memory[2] / 1024.0))
-    print("  peak resident memory                             : %7.1f MiB" % (peak_kib / 1024.0))
-    print("  LED bytes per second, tone                       : %7.1f" % tone_bytes)
-    print("  LED bytes per second, moving meter               : %7.1f" % moving_bytes)
-    print("  LED bytes per second, silence                    : %7.1f" % silent_bytes)
+
+def measure_reference(context, seconds, command, title, inputs):
+    """CPU share of a reference program under each input (just one idle window when it has no inputs)."""
+    env = dict(context.jack.env, DISPLAY=context.display.name)
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = None
+    figures = {}
+    try:
+        window = window_of(context, title)
+        if not inputs:
+            time.sleep(1.0)
+            figures["idle"] = cpu_share(process.pid, seconds)[0]
+            return figures
+        e2e.wait_for(" and ".join(inputs), lambda: set(inputs) <= set(context.jack.ports()), 10)
+        for kind in ("steady", "moving", "silent"):
+            with playing(context, kind, inputs):
+                figures[kind] = cpu_share(process.pid, seconds)[0]
+        return figures
+    finally:
+        end(process, context, window)
+
+
+def one_run(context, seconds, build_dir):
+    minimal = os.path.join(build_dir, "glowstack-minimal-window")
+    return {
+        "Glowstack": measure_glowstack(context, seconds),
+        "minimal JUCE window": measure_reference(context, seconds, [minimal], MINIMAL_WINDOW_TITLE, ()),
+        "minimal JUCE window + JACK": measure_reference(context, seconds, [minimal, "--jack"], MINIMAL_WINDOW_TITLE,
+                                                        GLOWSTACK_INPUTS),
+        "jkmeter": measure_reference(context, seconds, ["jkmeter"], JKMETER_TITLE, JKMETER_INPUTS),
+    }
+
+
+def median(runs, program, key):
+    values = [run[program][key] for run in runs if key in run[program]]
+    return statistics.median(values) if values else None
+
+
+def cell(value, unit=" %", width=13):
+    return ("%.1f%s" % (value, unit) if value is not None else "-").rjust(width)
+
+
+def report(runs, seconds, build_dir):
+    columns = (("steady", "steady tone"), ("moving", "moving meter"), ("silent", "silent input"),
+               ("minimised", "minimised"))
+    print("measure: %s, medians of %d runs, %.0f s per window, share of one core"
+          % (os.path.relpath(build_dir, ROOT), len(runs), seconds))
+    print("  %-38s" % "" + "".join(title.rjust(13) for _, title in columns))
+    for program in runs[0]:
+        name = program + (" (app threads)" if program == "Glowstack" else "")
+        idle = median(runs, program, "idle")
+        values = [idle if idle is not None and key != "minimised" else median(runs, program, key) for key, _ in columns]
+        print("  %-38s" % name + "".join(cell(v) for v in values))
+
+    glowstack = {key: median(runs, "Glowstack", key) for key, _ in columns}
+    for reference in ("minimal JUCE window + JACK", "jkmeter"):
+        ratios = [glowstack[key] / median(runs, reference, key) if median(runs, reference, key) else None
+                  for key, _ in columns[:3]]
+        print("  %-38s" % ("Glowstack / " + reference) + "".join(cell(r, " x") for r in ratios))
+
+    print("  goals (at most)                       " + "".join(cell(CPU_GOALS[key]) for key, _ in columns)
+          + ("   met" if all(glowstack[key] <= CPU_GOALS[key] for key, _ in columns) else "   MISSED"))
+    print()
+    print("  %-50s %8.1f ms" % ("process start to first message (programmer mode)", median(runs, "Glowstack", "first message ms")))
+    print("  %-50s %8.1f ms  (the black fill of the takeover)" % ("process start to first LED-lighting message",
+                                                                   median(runs, "Glowstack", "first lighting ms")))
+    start_up = median(runs, "Glowstack", "first meter ms")
+    print("  %-50s %8.1f ms  (goal: under %.0f ms, %s)" % ("process start to first meter paint", start_up,
+                                                            START_UP_GOAL_MS, "met" if start_up < START_UP_GOAL_MS else "MISSED"))
+    private = median(runs, "Glowstack", "private MiB")
+    print("  %-50s %8.1f MiB (%.1f MiB anonymous; goal: under %.0f MiB, %s)"
+          % ("private memory, metering", private, median(runs, "Glowstack", "anonymous MiB"),
+             PRIVATE_MEMORY_GOAL_MIB, "met" if private < PRIVATE_MEMORY_GOAL_MIB else "MISSED"))
+    print("  %-50s %8.1f MiB (mostly JACK's shared segment)" % ("resident memory, metering", median(runs, "Glowstack", "resident MiB")))
+    print("  %-50s %8.1f MiB" % ("peak resident memory", median(runs, "Glowstack", "peak resident MiB")))
+    for key, title in columns:
+        print("  %-50s %8.1f" % ("LED bytes per second, " + title, median(runs, "Glowstack", key + " LED bytes/s")))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--seconds", type=float, default=20.0, help="length of each CPU window")
+    parser.add_argument("--runs", type=int, default=3, help="number of runs; the medians are printed")
+    args = parser.parse_args()
+    if args.seconds <= 0 or args.runs < 1:
+        parser.error("--seconds must be positive and --runs at least 1")
+
+    subprocess.run([os.path.join(ROOT, "scripts", "setup"), "--measure"], check=True, cwd=ROOT)
+    subprocess.run([os.path.join(ROOT, "scripts", "build")], check=True, cwd=ROOT)
+    build_dir = os.path.join(ROOT, os.environ.get("GLOWSTACK_BUILD_DIR", "build"))
+
+    runs = []
+    for number in range(1, args.runs + 1):
+        work = tempfile.mkdtemp(prefix="glowstack-measure-")
+        context = types.SimpleNamespace(sim_path=os.path.join(build_dir, "glowstack-sim"),
+                                        tone_path=os.path.join(build_dir, "glowstack-tone"),
+                                        case_dir=work, artifacts=work, known_faults=set())
+        context.display = e2e.Display()
+        context.jack = e2e.Jack(os.path.join(work, "jackd.log"))
+        try:
+            e2e.wait_for("no other Glowstack to run on this machine", e2e.app_lock_free, 120)
+            run = one_run(context, args.seconds, build_dir)
+        finally:
+            context.jack.stop()
+            context.display.stop()
+            shutil.rmtree(work, ignore_errors=True)
+        runs.append(run)
+        glowstack = run["Glowstack"]
+        print("measure: run %d: Glowstack steady %.1f %%, moving %.1f %%, silent %.1f %%, minimised %.1f %% "
+              "(whole process %.1f, %.1f, %.1f, %.1f); start-up %.0f ms" % (
+                  (number,) + tuple(glowstack[k] for k in ("steady", "moving", "silent", "minimised"))
+                  + tuple(glowstack[k + " whole"] for k in ("steady", "moving", "silent", "minimised"))
+                  + (glowstack["first meter ms"],)), flush=True)
+
+    report(runs, args.seconds, build_dir)
     return 0
 
 

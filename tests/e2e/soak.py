@@ -6,12 +6,13 @@ The first half runs with no Launchpad chosen; at half time the Launchpad is chos
 editor's Launchpad selector (a click on the selector, a click on "Launchpad Mini MK3 (virtual)" in
 its menu). Every 30 s a click on the other mode tab switches between the audio meter and the DAW
 meter; while in DAW mode the DAW sends meter data. The tone restarts every 20 s with another
-amplitude and frequency. Every 10 s the resident memory of the process and the size of its log
-are sampled.
+amplitude and frequency. Every 10 s the process's anonymous memory (what the app and the
+simulator allocate), its resident memory and the size of its log are sampled.
 
-Fails when the resident memory grows after warm-up by more than the allowed margin, when the log
-grows past its bound, when the emulator reports a protocol error, or when the app does not end
-cleanly when its window is closed.
+Fails when the anonymous memory grows after warm-up by 1 MiB or more, or trends upwards by 1 MiB an
+hour or more; when the resident memory grows after warm-up by more than its margin (it also holds
+JACK's shared pages and the files read); when the log grows past its bound; when the emulator
+reports a protocol error; or when the app does not end cleanly when its window is closed.
 
   soak.py --sim PATH --tone PATH [--minutes M] [--artifacts DIR]
 """
@@ -33,6 +34,9 @@ WARM_UP_SECONDS = 120
 LOG_BOUND_BYTES = 512 * 1024 + 64 * 1024
 # Resident memory may move by allocator noise, not by a trend.
 MEMORY_MARGIN_KIB = 4096
+# What the app and the simulator allocate must stay flat: less than 1 MiB more in an hour.
+ANONYMOUS_MARGIN_KIB = 1024
+ANONYMOUS_TREND_KIB_PER_HOUR = 1024
 
 # Window coordinates at the editor's size of 640 x 445.
 LAUNCHPAD_SELECTOR = (96, 83)
@@ -74,12 +78,15 @@ class Tone:
         self.output.close()
 
 
-def resident_kib(pid):
-    with open("/proc/%d/status" % pid) as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS for process %d" % pid)
+def memory_kib(pid):
+    """(resident, anonymous) KiB of the process, from /proc/PID/smaps_rollup."""
+    fields = {}
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
+                fields[parts[0][:-1]] = int(parts[1])
+    return fields["Rss"], fields["Anonymous"]
 
 
 def log_bytes(sim):
@@ -150,10 +157,10 @@ def run(context, minutes):
                 sim.send_from_daw(bytes(b for strip, code in enumerate(strip_codes) for b in (0xD0, (strip << 4) | code)))
 
             if elapsed >= next_sample:
-                samples.append((elapsed, resident_kib(sim.process.pid), log_bytes(sim)))
-                print("soak: %5.0f s  rss %7d KiB  log %7d bytes  %s  %s"
-                      % (elapsed, samples[-1][1], samples[-1][2], "launchpad" if chosen else "no launchpad",
-                         "daw" if daw_mode else "audio"), flush=True)
+                samples.append((elapsed,) + memory_kib(sim.process.pid) + (log_bytes(sim),))
+                print("soak: %5.0f s  rss %7d KiB  anonymous %6d KiB  log %7d bytes  %s  %s"
+                      % (elapsed, samples[-1][1], samples[-1][2], samples[-1][3],
+                         "launchpad" if chosen else "no launchpad", "daw" if daw_mode else "audio"), flush=True)
                 next_sample += SAMPLE_SECONDS
 
             time.sleep(0.25)
@@ -176,22 +183,37 @@ def judge(sim, samples, switches, view, status):
     entries = sim.log_entries()
     mode_lines = sum(1 for e in entries if e.startswith("MODE SWITCH %s " % harness.ARROW))
     after_warm_up = [s for s in samples if s[0] >= WARM_UP_SECONDS]
-    reference = max(s[1] for s in after_warm_up if s[0] < WARM_UP_SECONDS + 60)
-    final = max(s[1] for s in samples[-12:])
-    growth = final - reference
-    largest_log = max(s[2] for s in samples)
-    tail = [s for s in samples if s[0] >= samples[-1][0] - 300]
-    slope = trend_kib_per_minute(tail)
+
+    def growth(column):
+        """From the largest value in the minute after warm-up to the largest of the last two minutes."""
+        reference = max(s[column] for s in after_warm_up if s[0] < WARM_UP_SECONDS + 60)
+        return reference, max(s[column] for s in samples[-12:]) - reference
+
+    rss_reference, rss_growth = growth(1)
+    anonymous_reference, anonymous_growth = growth(2)
+    slope = trend_kib_per_minute([s for s in samples if s[0] >= samples[-1][0] - 300])
+    anonymous_trend = 60.0 * trend_kib_per_minute([(s[0], s[2]) for s in after_warm_up])
+    largest_log = max(s[3] for s in samples)
 
     print("soak: rss first %d KiB, at warm-up end %d KiB, peak %d KiB, last %d KiB; growth after warm-up %+d KiB; "
           "trend over the last 5 minutes %+.1f KiB/min"
-          % (samples[0][1], reference, max(s[1] for s in samples), samples[-1][1], growth, slope))
+          % (samples[0][1], rss_reference, max(s[1] for s in samples), samples[-1][1], rss_growth, slope))
+    print("soak: anonymous first %d KiB, at warm-up end %d KiB, peak %d KiB, last %d KiB; growth after warm-up "
+          "%+d KiB; trend after warm-up %+.0f KiB/hour"
+          % (samples[0][2], anonymous_reference, max(s[2] for s in samples), samples[-1][2], anonymous_growth,
+             anonymous_trend))
     print("soak: log largest %d bytes (bound %d), last %d bytes; %d mode switches clicked, %d logged; "
           "emulator: %d messages, %d bytes, %d errors"
-          % (largest_log, LOG_BOUND_BYTES, samples[-1][2], switches, mode_lines, view.messages, view.bytes, view.errors))
+          % (largest_log, LOG_BOUND_BYTES, samples[-1][3], switches, mode_lines, view.messages, view.bytes, view.errors))
 
-    if growth > MEMORY_MARGIN_KIB:
-        failures.append("resident memory grew by %d KiB after warm-up (allowed %d KiB)" % (growth, MEMORY_MARGIN_KIB))
+    if anonymous_growth >= ANONYMOUS_MARGIN_KIB:
+        failures.append("anonymous memory grew by %d KiB after warm-up (allowed under %d KiB)"
+                        % (anonymous_growth, ANONYMOUS_MARGIN_KIB))
+    if anonymous_trend >= ANONYMOUS_TREND_KIB_PER_HOUR:
+        failures.append("anonymous memory trends upwards by %.0f KiB an hour (allowed under %d KiB)"
+                        % (anonymous_trend, ANONYMOUS_TREND_KIB_PER_HOUR))
+    if rss_growth > MEMORY_MARGIN_KIB:
+        failures.append("resident memory grew by %d KiB after warm-up (allowed %d KiB)" % (rss_growth, MEMORY_MARGIN_KIB))
     if largest_log > LOG_BOUND_BYTES:
         failures.append("the log reached %d bytes (bound %d)" % (largest_log, LOG_BOUND_BYTES))
     if mode_lines != switches:
@@ -208,7 +230,7 @@ def judge(sim, samples, switches, view, status):
 
 
 def trend_kib_per_minute(samples):
-    """Least-squares slope of resident memory over time."""
+    """Least-squares slope of the second column (KiB) over the first (seconds), per minute."""
     n = len(samples)
     mean_t = sum(s[0] for s in samples) / n
     mean_m = sum(s[1] for s in samples) / n

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// glowstack-minimal-window: the framework's floor, for scripts/measure. A window of the app's size
+// that paints one colour and does nothing else, built from the same JUCE modules with the same
+// settings as the app; with --jack it also runs a JACK audio device like the app's (two inputs,
+// two outputs, 48 kHz, 512 frames) whose callback only writes silence. It runs until its window is
+// closed.
+//
+//   glowstack-minimal-window [--jack]
+//
+// Usage errors print one line to stderr and exit with status 2.
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+constexpr int kUsageError = 2;
+constexpr int kWidth = 640;  // the app's panel
+constexpr int kHeight = 445;
+
+class Panel : public juce::Component
+{
+public:
+    Panel()
+    {
+        setOpaque (true);
+        setSize (kWidth, kHeight);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xfff4f1ea)); }
+};
+
+class Silence : public juce::AudioIODeviceCallback
+{
+public:
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int channel = 0; channel < numOutputs; ++channel)
+            if (outputs[channel] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[channel], numSamples);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+};
+
+class Window : public juce::DocumentWindow
+{
+public:
+    Window()
+        : DocumentWindow ("glowstack-minimal-window", juce::Colours::black, DocumentWindow::closeButton, false)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (new Panel(), true);
+        setResizable (false, false);
+        centreWithSize (getWidth(), getHeight());
+        addToDesktop();
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+
+class MinimalWindowApp : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override { return "glowstack-minimal-window"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        const auto arguments = getCommandLineParameterArray();
+
+        if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--jack"))
+        {
+            std::fprintf (stderr, "usage: glowstack-minimal-window [--jack]\n");
+            setApplicationReturnValue (kUsageError);
+            quit();
+            return;
+        }
+
+        if (arguments.contains ("--jack") && ! openJack())
+        {
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        window = std::make_unique<Window>();
+    }
+
+    void shutdown() override
+    {
+        window.reset();
+        deviceManager.removeAudioCallback (&silence);
+        deviceManager.closeAudioDevice();
+    }
+
+private:
+    bool openJack()
+    {
+        deviceManager.setCurrentAudioDeviceType ("JACK", false);
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = setup.outputDeviceName = "system";
+        setup.sampleRate = 48000.0;
+        setup.bufferSize = 512;
+        const auto error = deviceManager.initialise (2, 2, nullptr, false, {}, &setup);
+
+        if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
+        {
+            std::fprintf (stderr, "glowstack-minimal-window: no JACK device: %s\n", error.toRawUTF8());
+            return false;
+        }
+
+        deviceManager.addAudioCallback (&silence);
+        return true;
+    }
+
+    juce::AudioDeviceManager deviceManager;
+    Silence silence;
+    std::unique_ptr<Window> window;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new MinimalWindowApp();
+}
+
+JUCE_MAIN_FUNCTION_DEFINITION
