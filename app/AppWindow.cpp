@@ -78,7 +78,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (launchpad->takeOverRemembered())
         repaintLaunchpad();
 
-    startTimerHz (timerHz);
+    clock.start (1000 / timerHz);
 }
 
 AppWindow::~AppWindow()
