@@ -78,7 +78,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (launchpad->takeOverRemembered())
         repaintLaunchpad();
 
-    clock.start (1000 / timerHz);
+    startTimerHz (timerHz);
 }
 
 AppWindow::~AppWindow()

@@ -4,7 +4,6 @@
 #include "app/DawPort.h"
 #include "app/LaunchpadLink.h"
 #include "app/OutputQueue.h"
-#include "app/SchedulerClock.h"
 #include "app/SettingsFiles.h"
 #include "device/LaunchpadDriver.h"
 #include "device/MidiPorts.h"
@@ -33,6 +32,7 @@ class ContentComponent;
 // port's input thread and hands the message straight to the DAW port (see DawPort).
 class AppWindow : public juce::DocumentWindow,
                   public juce::ChangeListener,
+                  public juce::Timer,
                   public juce::MidiInputCallback
 {
 public:
@@ -69,9 +69,8 @@ public:
     // Which inbound messages go on to the receiver; see DawPort::isForReceiver.
     static bool isForReceiver (const juce::MidiMessage& message) noexcept { return DawPort::isForReceiver (message); }
 
-    // Output scheduler: one tick every 8 ms, on the message thread, until stopTimer.
-    void timerCallback();
-    void stopTimer() { clock.stop(); }
+    // Output scheduler: one tick every 8 ms.
+    void timerCallback() override;
     void timerCallbackAudio();
     void timerCallbackMCU();
 
@@ -116,7 +115,6 @@ private:
     glow::LaunchpadDriver dawDriver;
     OutputQueue mcuQueue { "MCU" };
     ContentComponent* content = nullptr;
-    SchedulerClock clock { [this] { timerCallback(); } };
     int tickCounter = 0;
     int ticksUntilEditorRefresh = 0;
     int audioSentCount = 0;
