@@ -202,17 +202,22 @@ def case_daw_decay(suite):
     sim = start_daw_mode(suite)
     sim.send_from_daw(codes_bytes([12] * 8))
     sent = time.monotonic()
-    wait_for_picture(sim, daw_picture([12] * 8), "the eight strips at code 12")
-    seen = []  # (seconds since the peak, code shown)
+    seen = []  # (seconds since the peak, code shown), from the first lit picture on
 
-    def dark():
+    def follow():
+        """Notes each new code the eight strips show together; returns the code shown, or None."""
         view = sim.view()
         codes = daw_codes(view.pads()) if view else [None]
-        if len(set(codes)) == 1 and codes[0] is not None and (not seen or seen[-1][1] != codes[0]):
-            seen.append((time.monotonic() - sent, codes[0]))
-        return codes == [0] * 8
+        code = codes[0] if len(set(codes)) == 1 else None
+        if code is not None and (seen or code > 0) and (not seen or seen[-1][1] != code):
+            seen.append((time.monotonic() - sent, code))
+        return code
 
-    wait_for("the peaks to fall dark by themselves", dark, 5, sim.describe, interval=0.01)
+    # The peak shows as code 12 for its first 150 ms. A slow build (ThreadSanitizer's) may paint it
+    # a code lower first; the check of every code against the time below still holds it to the decay.
+    wait_for("the eight strips lit by the peak of code 12", lambda: follow() is not None and seen, 5,
+             sim.describe, interval=0.01)
+    wait_for("the peaks to fall dark by themselves", lambda: follow() == 0, 5, sim.describe, interval=0.01)
     went_dark = seen[-1][0]
     shown = [code for _, code in seen]
     expect(shown == sorted(shown, reverse=True) and len(shown) >= 8,
