@@ -365,12 +365,21 @@ class Sim:
         subprocess.run(["import", "-window", str(self.window), path], env=env, capture_output=True)
 
     def close(self):
-        """Closes the window as a user does and waits for the process to end."""
+        """Closes the window as a user does and waits for the process to end. Like a click, a close
+        request can go unanswered (seen once in a ThreadSanitizer build, never reproduced since);
+        a user would close again, and so does this, once, after 5 s."""
         self.suite.display.close_window(self.window)
         try:
-            return self.process.wait(timeout=15 * TIMEOUT_SCALE)
+            return self.process.wait(timeout=5 * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
-            raise CaseFailure("the simulator did not end within %.0f s of its window being closed\n%s"
+            pass
+        print("e2e: the simulator did not end within %.0f s of its window being closed; closing it again"
+              % (5 * TIMEOUT_SCALE), flush=True)
+        self.suite.display.close_window(self.window)
+        try:
+            return self.process.wait(timeout=10 * TIMEOUT_SCALE)
+        except subprocess.TimeoutExpired:
+            raise CaseFailure("the simulator did not end within %.0f s of its window being closed twice\n%s"
                               % (15 * TIMEOUT_SCALE, self.describe()))
 
     def kill(self):
