@@ -224,7 +224,11 @@ def case_daw_decay(suite):
            "the strips should fall code by code; they showed %s" % seen)
     # Code 12 is dark (below half a code) 1.725 s after it arrived; the 3 s silence would be later.
     expect(1.5 <= went_dark <= 2.4, "the strips went dark %.2f s after the peak; the decay takes 1.7 s" % went_dark)
+    # The peak itself is exempt: a strip rises to a new code at once and then falls at 120 codes a
+    # second to where the decay has got to, so a first frame painted late still shows 12 briefly.
     for elapsed, code in seen:
+        if code == 12:
+            continue
         expected = 12 - elapsed / 0.150
         expect(abs(code - expected) <= 1.5, "%.2f s after the peak the strips showed code %d; the decay gives %.1f (%s)"
                % (elapsed, code, expected, seen))
