@@ -336,16 +336,10 @@ void AppEditor::resized()
 //==============================================================================
 void AppEditor::refresh()
 {
-    if (--ticksUntilMinimisedCheck <= 0)
-    {
-        ticksUntilMinimisedCheck = minimisedCheckTicks;
-        const auto* peer = getPeer();
-        minimised = peer != nullptr && peer->isMinimised();
-    }
-
-    if (minimised)
-        return;
-
+    // Nothing here asks whether the window is minimised: on X11 that is a round trip, and JUCE 7's
+    // event loop misses an event that a round trip reads into Xlib's queue until the next one
+    // arrives (a click or a close could wait for the pointer to move). A minimised window costs
+    // little anyway: only what changed is painted.
     updateControlVisibility();
     syncRadioButtons();
 

@@ -56,9 +56,6 @@ public:
         devices asks the system each time), and at once when the mode changes. */
     static constexpr int listRefreshTicks = 60;
 
-    /** While the window is minimised the refresh does nothing, so nothing is painted; whether it
-        is minimised is asked every this many refreshes (a round trip to the X server on Linux). */
-    static constexpr int minimisedCheckTicks = 15;
 
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
     static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
@@ -153,8 +150,6 @@ private:
     std::optional<Mode> lastMode;
     int lastStyle = -1;
     int ticksUntilListRefresh = 0;
-    int ticksUntilMinimisedCheck = 0;
-    bool minimised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)
 };
