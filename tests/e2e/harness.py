@@ -223,9 +223,26 @@ class Display:
         self.x11.XSendEvent(self.connection, window, 0, 0, ctypes.byref(event))
         self.x11.XFlush(self.connection)
 
+    def visible_windows(self, title_pattern):
+        """The visible windows whose title matches the pattern (xdotool's --name)."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern],
+                                env=dict(os.environ, DISPLAY=self.name), capture_output=True, text=True)
+        return [int(w) for w in result.stdout.split()]
+
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+def smaps_rollup(pid):
+    """The KiB fields of /proc/PID/smaps_rollup (Rss, Anonymous, Private_Dirty, ...) by name."""
+    fields = {}
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
+                fields[parts[0][:-1]] = int(parts[1])
+    return fields
 
 
 class Jack:
@@ -326,9 +343,7 @@ class Sim:
     # Window --------------------------------------------------------------------------------------
 
     def windows(self):
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(WINDOW_TITLE)],
-                                env=dict(os.environ, DISPLAY=self.suite.display.name), capture_output=True, text=True)
-        return [int(w) for w in result.stdout.split()]
+        return self.suite.display.visible_windows("^%s$" % re.escape(WINDOW_TITLE))
 
     def wait_for_window(self):
         def found():

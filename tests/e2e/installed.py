@@ -57,12 +57,6 @@ def read(path):
         return ""
 
 
-def visible_windows(display):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(e2e.WINDOW_TITLE)],
-                            env=dict(os.environ, DISPLAY=display.name), capture_output=True, text=True)
-    return [int(w) for w in result.stdout.split()]
-
-
 def window_class(display, window):
     """WM_CLASS as xprop prints it: the instance and class names, quoted."""
     result = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], env=dict(os.environ, DISPLAY=display.name),
@@ -120,7 +114,7 @@ def run(deb, artifacts, work):
                 if process.poll() is not None:
                     raise Failure("the app ended with status %s before its window appeared; see %s"
                                   % (process.returncode, output_path))
-                return visible_windows(display)
+                return display.visible_windows("^%s$" % re.escape(e2e.WINDOW_TITLE))
 
             window = e2e.wait_for("the main window", window_shown, 20, describe)[0]
             print("installed: window %d after %.1f s" % (window, time.monotonic() - started), flush=True)

@@ -91,12 +91,7 @@ def peak_resident_kib(pid):
 
 def memory_kib(pid):
     """Private, anonymous and resident KiB from /proc/PID/smaps_rollup."""
-    fields = {}
-    with open("/proc/%d/smaps_rollup" % pid) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
-                fields[parts[0][:-1]] = int(parts[1])
+    fields = e2e.smaps_rollup(pid)
     private = fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
     return private, fields.get("Anonymous", 0), fields.get("Rss", 0)
 
@@ -140,11 +135,7 @@ def led_bytes(sim):
 
 
 def window_of(context, title):
-    def found():
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
-                                env=dict(os.environ, DISPLAY=context.display.name), capture_output=True, text=True)
-        return [int(w) for w in result.stdout.split()]
-    return e2e.wait_for("the window " + title, found, 20)[0]
+    return e2e.wait_for("the window " + title, lambda: context.display.visible_windows(title), 20)[0]
 
 
 def end(process, context, window):

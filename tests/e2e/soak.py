@@ -80,12 +80,7 @@ class Tone:
 
 def memory_kib(pid):
     """(resident, anonymous) KiB of the process, from /proc/PID/smaps_rollup."""
-    fields = {}
-    with open("/proc/%d/smaps_rollup" % pid) as rollup:
-        for line in rollup:
-            parts = line.split()
-            if len(parts) >= 2 and parts[0].endswith(":") and parts[1].isdigit():
-                fields[parts[0][:-1]] = int(parts[1])
+    fields = harness.smaps_rollup(pid)
     return fields["Rss"], fields["Anonymous"]
 
 
