@@ -248,6 +248,8 @@ def case_handshake(suite):
     expect(sim.sent_to_daw() == [HOST_CONNECTION_QUERY, CONNECTION_CONFIRMATION],
            "the DAW should have received the two answers and nothing else; daw.midi holds %s"
            % [m.hex(" ") for m in sim.sent_to_daw()])
+    # The app logs an answer after sending it, so the line may follow daw.midi by a moment.
+    sim.wait_for_log("MCU handshake: host connection reply answered")
     expect_in_order(sim.log_entries(), ["MCU handshake: device query answered",
                                         "MCU handshake: host connection reply answered"], "handshake")
     suite.close_sim(sim)
