@@ -7,6 +7,7 @@ folder import it as `harness`.
 """
 
 import argparse
+import contextlib
 import ctypes
 import fcntl
 import os
@@ -16,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -406,6 +408,34 @@ class Sim:
     def send_from_daw(self, data):
         with open(os.path.join(self.state_dir, "daw.in"), "wb") as pipe:
             pipe.write(data)
+
+    @contextlib.contextmanager
+    def daw_host_sending(self, data, every=0.05):
+        """A host that sends its levels all the time: data into the DAW pipe every 50 ms, from a
+        thread, until the block ends. A code sent only once shows as sent for its first 75 ms and
+        then lowers itself a code per 150 ms, too short a moment to wait for on a busy machine."""
+        pipe = open(os.path.join(self.state_dir, "daw.in"), "wb", buffering=0)
+        stop = threading.Event()
+
+        def send():
+            while not stop.is_set():
+                try:
+                    pipe.write(data)
+                except OSError:  # the simulator has gone; the case's own checks will say so
+                    return
+                stop.wait(every)
+
+        sender = threading.Thread(target=send, daemon=True)
+        sender.start()
+        try:
+            yield
+        finally:
+            stop.set()
+            sender.join()
+            try:
+                pipe.close()
+            except OSError:
+                pass
 
     def command(self, line):
         """One line into the simulator's command pipe, e.g. 'unplug launchpad'."""

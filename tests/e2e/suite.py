@@ -108,19 +108,20 @@ def case_daw(suite):
         "NOTE: Launchpad MIDI input not yet opened",
     ], "DAW port opening")
     codes = [1, 3, 5, 7, 8, 10, 12, 13]
-    sim.send_from_daw(codes_bytes(codes))
-    wait_for_picture(sim, daw_picture(codes), "the eight DAW strips of codes %s" % codes)
-    sim.screenshot("case3-daw")
-    expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
-    # A host that sends the levels all the time (here every 50 ms) keeps them lit as they are.
-    with open(os.path.join(sim.state_dir, "daw.in"), "wb", buffering=0) as pipe:
+    with sim.daw_host_sending(codes_bytes(codes)):
+        wait_for_picture(sim, daw_picture(codes), "the eight DAW strips of codes %s" % codes)
+        sim.screenshot("case3-daw")
+        expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
+        # While the host keeps sending (every 50 ms here) the strips stay where they are, within
+        # the one code a code falls by itself before the next one arrives.
         until = time.monotonic() + 2.0
         while time.monotonic() < until:
-            pipe.write(codes_bytes(codes))
-            time.sleep(0.05)
             view = sim.view()
-            expect(view.pads() == daw_picture(codes),
-                   "the strips should stay as they are while the DAW keeps sending them; the emulator shows:\n" + view.text())
+            shown = daw_codes(view.pads())
+            expect(all(s is not None and c - 1 <= s <= c for s, c in zip(shown, codes)),
+                   "the strips should stay as they are while the DAW keeps sending them; they show codes %s:\n%s"
+                   % (shown, view.text()))
+            time.sleep(0.05)
     wait_for_picture(sim, dark_picture(), "every pad dark three seconds after the DAW fell silent")
     suite.close_sim(sim)
 
@@ -293,8 +294,8 @@ def case_daw_replug(suite):
     sim.command("plug daw")
     sim.wait_for_log("MCU input opened: " + DAW_PORT, count=2)
     codes = [13, 12, 10, 8, 7, 5, 3, 1]
-    sim.send_from_daw(codes_bytes(codes))
-    wait_for_picture(sim, daw_picture(codes), "the strips of codes %s after the DAW port came back" % codes)
+    with sim.daw_host_sending(codes_bytes(codes)):
+        wait_for_picture(sim, daw_picture(codes), "the strips of codes %s after the DAW port came back" % codes)
     suite.close_sim(sim)
 
 
