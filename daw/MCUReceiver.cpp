@@ -99,12 +99,15 @@ namespace
         return (double) (stamped >> kStampCodeBits) / 1000.0;
     }
 
-    // What the surface shows for a code left alone: one code lower for every 150 ms since it
-    // arrived. A code stamped a moment after the tick read the clock counts as just arrived.
+    // What the surface shows for a code left alone: one whole code lower for every full 150 ms
+    // since it arrived. Whole steps keep a code that a host resends within 150 ms exactly as sent;
+    // a fraction would round a strip down a code late in each resend interval, a flicker of its
+    // top pad. A code stamped a moment after the tick read the clock counts as just arrived.
     double decayedLevel (std::uint64_t stamped, double nowMs) noexcept
     {
         const auto elapsedMs = std::max (0.0, nowMs - timeOf (stamped));
-        return std::max (0.0, (double) codeOf (stamped) - elapsedMs / MCUReceiver::kDecayMsPerCode);
+        const auto codesFallen = std::floor (elapsedMs / MCUReceiver::kDecayMsPerCode);
+        return std::max (0.0, (double) codeOf (stamped) - codesFallen);
     }
 } // namespace
 

@@ -418,7 +418,7 @@ TEST (MCUReceiver, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
     // Back up again in a single tick, to the new code as it stands one tick after it arrived.
     sendMeter (receiver, 0, 9, now);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, now + kTickMs));
-    EXPECT_NEAR (receiver.displayLevels[0], 9.0 - kTickMs / MCUReceiver::kDecayMsPerCode, 1.0e-3);
+    EXPECT_NEAR (receiver.displayLevels[0], 9.0, 1.0e-3);
 }
 
 TEST (MCUReceiver, FirstUpdateAfterSilenceAppliesTheWholeFall)
@@ -548,8 +548,9 @@ TEST (MCUReceiver, DecodingAndRenderingNeverAllocate)
 //==============================================================================
 TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
 {
-    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms. A check holds the
-    // display level within [lo, hi] right after that tick's update.
+    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms (the checks keep off
+    // those exact boundaries). A check holds the display level within [lo, hi] right after that
+    // tick's update.
     struct Check
     {
         int tick;
@@ -566,26 +567,34 @@ TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
     std::vector<Check> continuousChecks;
     std::vector<std::pair<int, int>> continuousCodes;
 
+    std::vector<Check> slowContinuousChecks;
+    std::vector<std::pair<int, int>> slowContinuousCodes;
+
     for (int tick = 0; tick <= 240; ++tick)
     {
         if (tick % 10 == 0) // every 83 ms, as hosts that send the level all the time do
             continuousCodes.push_back ({ tick, 9 });
 
-        continuousChecks.push_back ({ tick, 8.5 - 1.0e-3, 9.0 }); // shown as code 9, as without the decay
+        if (tick % 17 == 0) // the slowest resend that never lets a code fall
+            slowContinuousCodes.push_back ({ tick, 9 });
+
+        continuousChecks.push_back ({ tick, 9.0, 9.0 }); // exactly code 9, as without the decay
+        slowContinuousChecks.push_back ({ tick, 9.0, 9.0 });
     }
 
     constexpr double e = 1.0e-3;
     const std::vector<Case> cases {
         { "a single peak falls one code per 150 ms and is gone after 1.8 s",
           { { 0, 12 } },
-          { { 0, 12.0 - e, 12.0 }, { 18, 11.0 - e, 11.0 + e }, { 36, 10.0 - e, 10.0 + e }, { 108, 6.0 - e, 6.0 + e }, { 215, 0.0, 0.5 }, { 216, 0.0, e } } },
-        { "a continuous stream looks as it did", continuousCodes, continuousChecks },
+          { { 0, 12.0, 12.0 }, { 17, 12.0, 12.0 }, { 19, 11.0 - e, 11.0 + e }, { 37, 10.0 - e, 10.0 + e }, { 109, 6.0 - e, 6.0 + e }, { 215, 1.0 - e, 1.0 + e }, { 217, 0.0, e } } },
+        { "a stream resent every 83 ms looks as it did", continuousCodes, continuousChecks },
+        { "a stream resent every 142 ms looks as it did", slowContinuousCodes, slowContinuousChecks },
         { "a lower code still falls at 120 codes a second",
           { { 0, 12 }, { 1, 3 } },
           { { 1, 11.0 - e, 11.0 + e }, { 5, 7.0 - e, 7.0 + e }, { 9, 3.0 - e, 3.0 + e } } },
         { "a new peak during the decay rises at once",
           { { 0, 12 }, { 72, 10 } },
-          { { 71, 12.0 - 71.0 * kTickMs / 150.0 - e, 12.0 - 71.0 * kTickMs / 150.0 + e }, { 72, 10.0 - e, 10.0 } } },
+          { { 71, 9.0 - e, 9.0 + e }, { 72, 10.0, 10.0 } } },
     };
 
     for (const auto& c : cases)

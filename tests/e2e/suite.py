@@ -14,6 +14,7 @@ Screenshots of every case's window and each run's files go to the artifacts fold
 """
 import argparse
 import fcntl
+import math
 import os
 import shutil
 import sys
@@ -112,8 +113,8 @@ def case_daw(suite):
         wait_for_picture(sim, daw_picture(codes), "the eight DAW strips of codes %s" % codes)
         sim.screenshot("case3-daw")
         expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
-        # While the host keeps sending (every 50 ms here) the strips stay where they are, within
-        # the one code a code falls by itself before the next one arrives.
+        # While the host keeps sending (every 50 ms here) the strips stay where they are. A send
+        # delayed past 150 ms on a busy machine may let a strip fall one code, which is allowed.
         until = time.monotonic() + 2.0
         while time.monotonic() < until:
             view = sim.view()
@@ -223,15 +224,15 @@ def case_daw_decay(suite):
     shown = [code for _, code in seen]
     expect(shown == sorted(shown, reverse=True) and len(shown) >= 8,
            "the strips should fall code by code; they showed %s" % seen)
-    # Code 12 is dark (below half a code) 1.725 s after it arrived; the 3 s silence would be later.
-    expect(1.5 <= went_dark <= 2.4, "the strips went dark %.2f s after the peak; the decay takes 1.7 s" % went_dark)
+    # Code 12 is dark 1.8 s after it arrived; the 3 s silence would be later.
+    expect(1.7 <= went_dark <= 2.4, "the strips went dark %.2f s after the peak; the decay takes 1.8 s" % went_dark)
     # The peak itself is exempt: a strip rises to a new code at once and then falls at 120 codes a
     # second to where the decay has got to, so a first frame painted late still shows 12 briefly.
     for elapsed, code in seen:
         if code == 12:
             continue
-        expected = 12 - elapsed / 0.150
-        expect(abs(code - expected) <= 1.5, "%.2f s after the peak the strips showed code %d; the decay gives %.1f (%s)"
+        expected = 12 - math.floor(elapsed / 0.150)
+        expect(abs(code - expected) <= 1.5, "%.2f s after the peak the strips showed code %d; the decay gives %d (%s)"
                % (elapsed, code, expected, seen))
     suite.close_sim(sim)
 
