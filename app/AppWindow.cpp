@@ -67,8 +67,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     // brings it to the front, which shows it, at each change of title bar or resizability: a first
     // window would flash and be replaced by a second.
     setUsingNativeTitleBar (true);
-    content = new ContentComponent (pluginHolder->processor.get());
-    setContentOwned (content, true);
+    setContentOwned (new ContentComponent (pluginHolder->processor.get()), true);
     setResizable (false, false);
     setAlwaysOnTop (false);
     centreWithSize (getWidth(), getHeight());
@@ -87,7 +86,6 @@ AppWindow::~AppWindow()
     ports->getChangeBroadcaster().removeChangeListener (this);
 
     // The editor holds attachments into the processor: it goes while the processor still exists.
-    content = nullptr;
     clearContentComponent();
 
     if (auto* processor = getProcessor())
@@ -253,11 +251,13 @@ void AppWindow::timerCallback()
 
 void AppWindow::refreshEditorWhenDue()
 {
-    if (--ticksUntilEditorRefresh > 0 || content == nullptr)
+    if (--ticksUntilEditorRefresh > 0)
         return;
 
     ticksUntilEditorRefresh = timerHz / glow::AppEditor::refreshHz;
-    content->refreshEditor();
+
+    if (auto* content = dynamic_cast<ContentComponent*> (getContentComponent()))
+        content->refreshEditor();
 }
 
 bool AppWindow::keepStatistics()

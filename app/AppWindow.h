@@ -20,8 +20,6 @@ namespace juce
 class StandalonePluginHolder;
 }
 
-class ContentComponent;
-
 // The application's one window and the owner of every long-lived object: the plugin holder (with
 // the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
 // DAW port (with the Mackie Control receiver), the DAW frame buffer and the output scheduler, whose
@@ -114,7 +112,6 @@ private:
     std::unique_ptr<LaunchpadLink> launchpad;
     glow::LaunchpadDriver dawDriver;
     OutputQueue mcuQueue { "MCU" };
-    ContentComponent* content = nullptr;
     int tickCounter = 0;
     int ticksUntilEditorRefresh = 0;
     int audioSentCount = 0;

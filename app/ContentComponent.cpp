@@ -11,7 +11,6 @@ ContentComponent::ContentComponent (juce::AudioProcessor* processorToShow)
 
     if (editor != nullptr)
     {
-        appEditor = dynamic_cast<glow::AppEditor*> (editor.get());
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
     }
@@ -26,7 +25,6 @@ ContentComponent::~ContentComponent()
     if (editor != nullptr && processor != nullptr)
         processor->editorBeingDeleted (editor.get());
 
-    appEditor = nullptr;
     editor.reset();
 }
 
@@ -38,6 +36,6 @@ void ContentComponent::resized()
 
 void ContentComponent::refreshEditor()
 {
-    if (appEditor != nullptr)
+    if (auto* appEditor = dynamic_cast<glow::AppEditor*> (editor.get()))
         appEditor->refresh();
 }

@@ -5,11 +5,6 @@
 
 #include <memory>
 
-namespace glow
-{
-class AppEditor;
-}
-
 // The main window's content: the processor's editor at its own size, or an empty panel of
 // 440 x 240 when there is no processor or it has no editor. The editor is handed back to the
 // processor before it goes. Message thread; the processor outlives the component.
@@ -30,7 +25,6 @@ public:
 private:
     juce::AudioProcessor* processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    glow::AppEditor* appEditor = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };

@@ -56,7 +56,6 @@ public:
         devices asks the system each time), and at once when the mode changes. */
     static constexpr int listRefreshTicks = 60;
 
-
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
     static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
 
