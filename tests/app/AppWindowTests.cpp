@@ -3,6 +3,7 @@
 // direct call, so the tests see exactly what each tick does.
 #include "app/Log.h"
 #include "tests/app/AppWindowFixture.h"
+#include "tests/ui/FindById.h"
 #include "ui/ModeTab.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,6 @@ protected:
         start (true);
         tick (2);
         log.take();
-    }
-
-    static juce::Component* findDescendant (juce::Component& root, const juce::String& id)
-    {
-        for (auto* child : root.getChildren())
-            if (auto* found = child->getComponentID() == id ? child : findDescendant (*child, id))
-                return found;
-        return nullptr;
     }
 };
 } // namespace
@@ -171,7 +164,7 @@ TEST_F (AppWindowTest, ModeSwitchesBetweenAudioAndDaw)
 TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
 {
     startTakenOver();
-    auto* mcuTab = dynamic_cast<glow::ModeTab*> (findDescendant (*window, "mcuTab"));
+    auto* mcuTab = dynamic_cast<glow::ModeTab*> (findById (*window, "mcuTab"));
     ASSERT_NE (mcuTab, nullptr);
 
     for (const auto mode : { 1.0f, 0.0f, 1.0f })

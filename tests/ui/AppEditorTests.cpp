@@ -5,6 +5,7 @@
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
 #include "tests/ui/EditorFixture.h"
+#include "tests/ui/FindById.h"
 #include "tests/ui/PaintTestHelpers.h"
 #include "ui/Theme.h"
 
@@ -20,16 +21,7 @@ struct Access
 {
     static juce::Component* byName (juce::Component& root, const juce::String& name)
     {
-        for (auto* child : root.getChildren())
-        {
-            if (child->getComponentID() == name)
-                return child;
-
-            if (auto* found = byName (*child, name))
-                return found;
-        }
-
-        return nullptr;
+        return glow::test::findById (root, name);
     }
 
     template <typename Part>
