@@ -92,15 +92,7 @@ def case_tone(suite):
 def case_daw(suite):
     """3. The MCU tab switches to DAW mode; DAW meter bytes light the strips; silence darkens them."""
     suite.require_editor()
-    home = suite.new_home()
-    write_mcu_port(home, DAW_PORT)
-    sim = suite.start_sim("sim", home=home)
-    sim.wait_for_takeover()
-    switch_to_daw_mode(sim)
-    wait_for("the switch to DAW mode and the port opening", lambda: all(
-        any(e.startswith(p) for e in sim.log_entries())
-        for p in ("MODE SWITCH %s DAW" % ARROW, "MCU input opened: " + DAW_PORT, "NOTE: Launchpad MIDI input not yet opened"))
-        and sim.log_entries(), 5, sim.describe)
+    sim = start_daw_mode(suite)
     expect_in_order(sim.log_entries(), [
         "MODE SWITCH %s DAW" % ARROW,
         "MCU port closed: ",
