@@ -37,6 +37,9 @@ bool DawPort::open (const juce::String& portName)
         return false;
     }
 
+    // A new connection: the host may be another, or restarted, and asks again who the surface is.
+    handshake.reset();
+
     for (const auto& info : ports.getAvailableInputs())
     {
         if (info.name != portName)
@@ -123,9 +126,18 @@ void DawPort::answer (glow::McuHandshake::Pending pending)
     const auto request = glow::McuHandshake::describeRequest (pending.request);
 
     if (output->send (glow::McuHandshake::answerFor (pending)))
-        logT ("MCU handshake: " + request + " answered");
+        logT ("MCU handshake: " + request + " answered" + describeIdentity (pending));
     else
         logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
+}
+
+// The device query's answer says which surface the host now talks to.
+juce::String DawPort::describeIdentity (glow::McuHandshake::Pending pending)
+{
+    if (pending.request != glow::McuHandshake::Request::deviceQuery)
+        return {};
+
+    return " as " + glow::McuHandshake::describeModel (pending.model);
 }
 
 bool DawPort::render (glow::LaunchpadDriver& driver, glow::Orientation orientation) noexcept

@@ -71,6 +71,7 @@ public:
 private:
     bool isLaunchpadDevice (const juce::String& portName) const;
     void answer (glow::McuHandshake::Pending pending);
+    static juce::String describeIdentity (glow::McuHandshake::Pending pending);
 
     MidiPorts& ports;
     juce::MidiInputCallback& callback;

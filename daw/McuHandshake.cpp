@@ -11,6 +11,7 @@ namespace glow
 namespace
 {
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
+    static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
 
     // Mackie's manufacturer id, then the model byte.
     constexpr std::uint8_t kManufacturer[3] = { 0x00, 0x00, 0x66 };
@@ -76,8 +77,31 @@ bool McuHandshake::noteRequest (const juce::MidiMessage& message) noexcept
     if (! parseRequest (message.getSysExData(), message.getSysExDataSize(), request))
         return false;
 
-    pendingBits.fetch_or (bitFor (request, message.getSysExData()[3]), std::memory_order_relaxed);
+    const auto model = message.getSysExData()[3];
+
+    if (! isIdentity (request, model))
+        return false;
+
+    pendingBits.fetch_or (bitFor (request, model), std::memory_order_relaxed);
     return true;
+}
+
+// The first device query of the connection gives the surface its identity; every request is then
+// answered only for that model.
+bool McuHandshake::isIdentity (Request request, std::uint8_t model) noexcept
+{
+    auto current = identity.load (std::memory_order_relaxed);
+
+    if (current == 0 && request == Request::deviceQuery)
+        identity.compare_exchange_strong (current, model, std::memory_order_relaxed);
+
+    return identity.load (std::memory_order_relaxed) == model;
+}
+
+void McuHandshake::reset() noexcept
+{
+    identity.store (0, std::memory_order_relaxed);
+    pendingBits.store (0, std::memory_order_relaxed);
 }
 
 juce::MidiMessage McuHandshake::answerFor (Pending pending)
@@ -119,6 +143,19 @@ juce::String McuHandshake::describeRequest (Request request)
     }
 
     return {};
+}
+
+juce::String McuHandshake::describeModel (std::uint8_t model)
+{
+    auto text = "model 0x" + juce::String::toHexString ((int) model).paddedLeft ('0', 2);
+
+    if (model == 0x14)
+        return text + " (Mackie Control)";
+
+    if (model == 0x10)
+        return text + " (Logic Control)";
+
+    return text;
 }
 
 std::uint32_t McuHandshake::bitFor (Request request, std::uint8_t model) noexcept

@@ -13,17 +13,24 @@ namespace glow
 // meters: some hosts send a device query and stay silent until the surface answers it. A surface
 // speaks only when asked, so hosts that never ask see no difference.
 //
-// Answered, for the main units only (model 0x14 Mackie Control, 0x10 Logic Control; the extenders
-// 0x15 and 0x11 are not answered), each request with the header F0 00 00 66 <model>:
+// The surface has one identity per connection, as a real unit has: the model of the first device
+// query for a main unit (0x14 Mackie Control or 0x10 Logic Control) after the port opened. Hosts
+// ask for several models at once; answering a second one would make the host talk to a second,
+// different surface on the same port. Later queries for that model are answered every time (a
+// host asks again after its own restart); the other model, the extenders (0x15, 0x11) and the
+// other requests for a model not answered get no answer. Each request, with the header
+// F0 00 00 66 <model>:
 //  - device query             <model> 00                      -> host connection query
 //                                                                <model> 01 <serial> <challenge>
 //  - host connection reply    <model> 02 <serial> <4 bytes>   -> connection confirmation
 //                                                                <model> 03 <serial>
 //  - firmware version request <model> 13 00                   -> <model> 14 "V1.00"
 //
-// Threading: noteRequest runs on the MIDI input thread and only records the request in one atomic
-// word; takePendingAnswers runs on the message thread, which builds and sends the answers. Neither
-// locks nor allocates.
+// Threading: noteRequest runs on the MIDI input thread and only records the identity and the
+// request in two atomic words, so requests are taken in their order of arrival even when several
+// arrive between two ticks; takePendingAnswers runs on the message thread, which builds and sends
+// the answers. Neither locks nor allocates. reset runs on the message thread while the port is
+// closed.
 class McuHandshake
 {
 public:
@@ -49,8 +56,12 @@ public:
     };
 
     // MIDI input thread. True, after recording it, when the message is a request this surface
-    // answers; false for anything else (other SysEx, extender models, malformed requests).
+    // answers; false for anything else (other SysEx, extender models, malformed requests, requests
+    // for the model the surface is not).
     bool noteRequest (const juce::MidiMessage& message) noexcept;
+
+    // Message thread, for a new connection: no identity and nothing to answer.
+    void reset() noexcept;
 
     // Message thread. Hands each request recorded since the last call to the callback, in the
     // order device query, connection reply, firmware version, and forgets them. A request that
@@ -72,11 +83,16 @@ public:
     // The request's name for the log, e.g. "device query".
     static juce::String describeRequest (Request request);
 
+    // The model's name for the log, e.g. "model 0x14 (Mackie Control)".
+    static juce::String describeModel (std::uint8_t model);
+
 private:
     static constexpr std::uint8_t kModels[2] = { 0x14, 0x10 };
 
     static std::uint32_t bitFor (Request request, std::uint8_t model) noexcept;
+    bool isIdentity (Request request, std::uint8_t model) noexcept;
 
+    std::atomic<std::uint8_t> identity { 0 }; // 0: no device query answered on this connection
     std::atomic<std::uint32_t> pendingBits { 0 };
 };
 

@@ -360,8 +360,11 @@ TEST_F (AppWindowTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
     window->openMcuPort (VirtualMidiPorts::dawPortName);
     log.take();
 
-    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 }); // device query
-    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x15, 0x00, 0xF7 }); // the same from an extender: not answered
+    // A host's burst of device queries: Mackie Control, its extender, Logic Control, its extender.
+    // The surface is the first main unit asked for, and that alone.
+    for (const auto model : { 0x14, 0x15, 0x10, 0x11 })
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+
     ports.waitUntilDelivered();
     EXPECT_TRUE (ports.getSentToDaw().empty()); // the input thread only records the request
     log.take();
@@ -370,7 +373,7 @@ TEST_F (AppWindowTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
     const auto sent = ports.getSentToDaw();
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (bytesOf (sent[0]), (std::vector<std::uint8_t> { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x01, 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31, 0x12, 0x34, 0x56, 0x78, 0xF7 }));
-    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered" }));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x14 (Mackie Control)" }));
 
     // A failed send is reported and the port stays open.
     ports.setDawOutputFails (true);
@@ -381,6 +384,37 @@ TEST_F (AppWindowTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
     EXPECT_EQ (log.take(), linesOf ({ "ERROR: MCU handshake: the answer to the firmware version request could not be sent " + kDash + " the DAW port stays open" }));
     EXPECT_TRUE (window->isMcuPortOpen());
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+}
+
+TEST_F (AppWindowTest, TheSurfaceTakesANewIdentityOnlyWhenThePortReopens)
+{
+    start (false);
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    const auto queryAnswered = [this] (int model)
+    {
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+        ports.waitUntilDelivered();
+        const auto sentBefore = ports.getSentToDaw().size();
+        log.take();
+        tick();
+        const auto sent = ports.getSentToDaw();
+
+        if (sent.size() != sentBefore + 1)
+            return false;
+
+        const auto answer = bytesOf (sent.back());
+        return answer[4] == model && answer[5] == 0x01;
+    };
+
+    EXPECT_TRUE (queryAnswered (0x10));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x10 (Logic Control)" }));
+
+    EXPECT_FALSE (queryAnswered (0x14));
+    EXPECT_TRUE (log.take().isEmpty()); // left unanswered without a word
+
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    EXPECT_TRUE (queryAnswered (0x14));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x14 (Mackie Control)" }));
 }
 
 TEST_F (AppWindowTest, HandshakeNeedsAnOpenDawOutput)

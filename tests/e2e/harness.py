@@ -82,6 +82,9 @@ STRIPS = {
 
 # The surface's handshake with a host, as raw bytes: the host's request and the surface's answer.
 DEVICE_QUERY = bytes.fromhex("f0 00 00 66 14 00 f7")
+# What a host that knows several surfaces sends at once: device queries for Mackie Control, its
+# extender, Logic Control and its extender. The surface answers the first main unit only.
+DEVICE_QUERY_BURST = b"".join(bytes.fromhex("f0 00 00 66 %02x 00 f7" % model) for model in (0x14, 0x15, 0x10, 0x11))
 HOST_CONNECTION_QUERY = bytes.fromhex("f0 00 00 66 14 01 47 4c 4f 57 30 30 31 12 34 56 78 f7")
 HOST_CONNECTION_REPLY = bytes.fromhex("f0 00 00 66 14 02 47 4c 4f 57 30 30 31 0a 0b 0c 0d f7")
 CONNECTION_CONFIRMATION = bytes.fromhex("f0 00 00 66 14 03 47 4c 4f 57 30 30 31 f7")

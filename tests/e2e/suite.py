@@ -230,10 +230,11 @@ def case_daw_decay(suite):
 
 
 def case_handshake(suite):
-    """8. The host's device query gets the host connection query, its reply the confirmation."""
+    """8. Of a host's burst of device queries only the first main unit's is answered, with the host
+    connection query; its reply gets the confirmation."""
     suite.require_editor()
     sim = start_daw_mode(suite)
-    sim.send_from_daw(DEVICE_QUERY)
+    sim.send_from_daw(DEVICE_QUERY_BURST)
     wait_for("the host connection query in daw.midi", lambda: HOST_CONNECTION_QUERY in sim.sent_to_daw(), 5,
              lambda: "daw.midi holds %s\n%s" % ([m.hex(" ") for m in sim.sent_to_daw()], sim.describe()))
     sim.send_from_daw(HOST_CONNECTION_REPLY)
@@ -244,8 +245,10 @@ def case_handshake(suite):
            % [m.hex(" ") for m in sim.sent_to_daw()])
     # The app logs an answer after sending it, so the line may follow daw.midi by a moment.
     sim.wait_for_log("MCU handshake: host connection reply answered")
-    expect_in_order(sim.log_entries(), ["MCU handshake: device query answered",
+    expect_in_order(sim.log_entries(), ["MCU handshake: device query answered as model 0x14 (Mackie Control)",
                                         "MCU handshake: host connection reply answered"], "handshake")
+    answered = [e for e in sim.log_entries() if e.startswith("MCU handshake: device query answered")]
+    expect(len(answered) == 1, "one device query should have been answered; the log says %s" % answered)
     suite.close_sim(sim)
 
 
