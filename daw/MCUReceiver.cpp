@@ -99,14 +99,19 @@ namespace
         return (double) (stamped >> kStampCodeBits) / 1000.0;
     }
 
-    // What the surface shows for a code left alone: one whole code lower for every full 150 ms
-    // since it arrived. Whole steps keep a code that a host resends within 150 ms exactly as sent;
-    // a fraction would round a strip down a code late in each resend interval, a flicker of its
-    // top pad. A code stamped a moment after the tick read the clock counts as just arrived.
+    // What the surface shows for a code left alone: the code itself for the first 300 ms after it
+    // arrived, then one whole code lower for every further 150 ms begun. The hold rides out a
+    // resend that a busy host delivers late; whole steps keep a code exactly as sent until then,
+    // where a fraction would round a strip down a code late in each resend interval, a flicker of
+    // its top pad. A code stamped a moment after the tick read the clock counts as just arrived.
     double decayedLevel (std::uint64_t stamped, double nowMs) noexcept
     {
         const auto elapsedMs = std::max (0.0, nowMs - timeOf (stamped));
-        const auto codesFallen = std::floor (elapsedMs / MCUReceiver::kDecayMsPerCode);
+
+        if (elapsedMs < MCUReceiver::kDecayHoldMs)
+            return (double) codeOf (stamped);
+
+        const auto codesFallen = 1.0 + std::floor ((elapsedMs - MCUReceiver::kDecayHoldMs) / MCUReceiver::kDecayMsPerCode);
         return std::max (0.0, (double) codeOf (stamped) - codesFallen);
     }
 } // namespace
@@ -136,11 +141,10 @@ void MCUReceiver::processNote (const juce::MidiMessage& message) noexcept
     if (! isStrip (note))
         return;
 
-    // A note-on with velocity 0 counts as a note-off. An arm change drops the meter to zero but is
-    // no sign of life from the meter stream, so the time is left alone.
-    const auto isArmed = message.isNoteOn (false);
-    armed[(size_t) note].store (isArmed, kRelaxed);
-    levels[(size_t) note].store (stampLevel (0, 0.0), kRelaxed);
+    // A note-on with velocity 0 counts as a note-off. Hosts keep metering an armed track, so an arm
+    // change leaves the strip's meter as it is; it is no sign of life from the meter stream either,
+    // so the time is left alone too.
+    armed[(size_t) note].store (message.isNoteOn (false), kRelaxed);
 }
 
 void MCUReceiver::processMeter (const juce::MidiMessage& message, double nowMs) noexcept
@@ -261,17 +265,18 @@ MCUReceiver::ChannelStrip MCUReceiver::buildChannelStrip (int channel) const noe
         return strip;
 
     const auto index = (size_t) channel;
+    paintLevel (strip, displayLevels[index], clip[index].load (kRelaxed));
 
     if (armed[index].load (kRelaxed))
-    {
         strip[7] = kRed;
-        return strip;
-    }
 
-    const auto display = displayLevels[index];
+    return strip;
+}
 
+void MCUReceiver::paintLevel (ChannelStrip& strip, double display, bool overload) noexcept
+{
     if (display < 0.5)
-        return strip;
+        return;
 
     const auto code = (std::uint8_t) std::min ((int) (display + 0.5), (int) kMaxLevelCode);
     const auto top = mcuLevelToTopRow (code);
@@ -279,10 +284,8 @@ MCUReceiver::ChannelStrip MCUReceiver::buildChannelStrip (int channel) const noe
     for (int position = top; position < 8; ++position)
         strip[(size_t) position] = position == top ? colorForLevel (position, code) : baseColorForRow (position);
 
-    if (clip[index].load (kRelaxed))
+    if (overload)
         strip[0] = kRed;
-
-    return strip;
 }
 
 Grid8x8 MCUReceiver::buildPreviewGrid() const noexcept

@@ -17,9 +17,11 @@ namespace glow
 // Receives the Mackie Control channel meters and record-arm states of the eight channel strips a
 // DAW reports, and draws them as eight meters of eight pads each.
 //
-// Like the hardware surfaces it stands in for, it lowers each meter by itself, one code every
-// 150 ms since that strip's code arrived: hosts that follow the protocol send a code only when the
-// level rises above what the surface shows.
+// Like the hardware surfaces it stands in for, it lowers each meter by itself: a strip holds its
+// code for 300 ms after it arrived, then falls one code every 150 ms. Hosts that follow the
+// protocol send a code only when the level rises above what the surface shows; hosts that resend
+// the level all the time (about every 100 ms, later when the machine is busy) are shown exactly as
+// they send as long as no resend comes more than 300 ms after the one before.
 //
 // Threading: processIncomingMidi runs on the MIDI input thread and is the only writer of `levels`,
 // `clip`, `armed` and `lastMessageMs`. Everything else runs on the message thread, which reads
@@ -45,8 +47,9 @@ public:
     // The display level falls by this many meter codes per second towards its target.
     static constexpr double kFallCodesPerSecond = 120.0;
 
-    // A received code lowers itself by one code per this many milliseconds since it arrived, so
-    // the top code 12 (100 %) is gone after 1.8 s.
+    // A received code is shown as it arrived for this long, then lowers itself by one code per
+    // kDecayMsPerCode, so the top code 12 (100 %) is gone after 1.95 s.
+    static constexpr double kDecayHoldMs = 300.0;
     static constexpr double kDecayMsPerCode = 150.0;
 
     // Dark pads above a meter, by meter code 0..13.
@@ -55,7 +58,7 @@ public:
     MCUReceiver() = default;
 
     // MIDI input thread. Note on/off for notes 0..7 (any channel) arm or disarm that strip and
-    // drop its level to 0; channel pressure (any channel) carries a strip in bits 6..4 and a code
+    // leave its level alone (a host keeps metering an armed track's input); channel pressure (any channel) carries a strip in bits 6..4 and a code
     // in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it, and the time of every
     // such message is kept (from the high-resolution millisecond counter, read only for meter
     // messages). Everything else, including a message too short to carry its data bytes, is
@@ -69,9 +72,9 @@ public:
     static int mcuLevelToTopRow (std::uint8_t level) noexcept;
 
     // Message thread, once per output tick. Smooths the levels (instant rise, a fall of 120 codes
-    // per second since the previous connected update, towards each strip's received code lowered
-    // by one code per 150 ms since it arrived) and paints all 64 pads in the orientation.
-    // Returns false, after blanking the frame buffer, while no meter message has arrived for more
+    // per second since the previous connected update, towards each strip's received code, held for
+    // 300 ms after it arrived and then lowered by one code per 150 ms) and paints all 64 pads in
+    // the orientation. Returns false, after blanking the frame buffer, while no meter message has arrived for more
     // than 3000 ms or none ever has; the display levels are then left as they were.
     bool updateGrid (LaunchpadDriver& driver, Orientation orientation) noexcept;
 
@@ -81,9 +84,10 @@ public:
     // Every pad of the frame buffer dark.
     void renderDisconnected (LaunchpadDriver& driver) const noexcept;
 
-    // Message thread. One channel's meter from its display level and flags: an armed channel shows
-    // only its quiet-end pad red; a clipping one shows its loud-end pad red. A channel outside
-    // 0..7 gives a dark strip.
+    // Message thread. One channel's meter from its display level and flags: a clipping channel
+    // shows its loud-end pad red, an armed one its quiet-end pad red whatever the level (the
+    // level it records at is what its user needs to see). A channel outside 0..7 gives a dark
+    // strip.
     ChannelStrip buildChannelStrip (int channel) const noexcept;
 
     // Message thread. All eight strips upright (channel 1 in the left column, meters rising from
@@ -91,7 +95,7 @@ public:
     // keeps showing the meters as they were left.
     Grid8x8 buildPreviewGrid() const noexcept;
 
-    // A strip's latest meter code 0..13, and when it arrived (0 when it came from a note).
+    // A strip's latest meter code 0..13, and when it arrived (0 before any).
     std::uint8_t getLevel (int strip) const noexcept;
     double getLevelTimeMs (int strip) const noexcept;
 
@@ -114,6 +118,10 @@ private:
     bool isConnected (double nowMs) const noexcept;
     void advanceDisplayLevels (double nowMs) noexcept;
     void placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept;
+
+    // The meter of one display level into a dark strip, with the overload mark; a level below
+    // half a code leaves it dark, without the mark.
+    static void paintLevel (ChannelStrip& strip, double display, bool overload) noexcept;
 };
 
 } // namespace glow

@@ -146,18 +146,16 @@ TEST (MCUReceiver, DecodesMetersArmsAndIgnoresEverythingElse)
           { s.clip[7] = true; s.lastMessageMs = now; } },
         { "D0 7E then D0 7F clears it", { { 0xD0, 0x7E }, { 0xD0, 0x7F } }, [] (Snapshot& s)
           { s.lastMessageMs = now; } },
+        // Arming and disarming leave the level (5 on every strip here) as it is.
         { "90 02 7F arms", { { 0x90, 0x02, 0x7F } }, [] (Snapshot& s)
-          { s.armed[2] = true; s.levels[2] = 0; } },
+          { s.armed[2] = true; } },
         { "90 02 01 arms", { { 0x90, 0x02, 0x01 } }, [] (Snapshot& s)
-          { s.armed[2] = true; s.levels[2] = 0; } },
+          { s.armed[2] = true; } },
         { "9F 07 7F arms on any channel", { { 0x9F, 0x07, 0x7F } }, [] (Snapshot& s)
-          { s.armed[7] = true; s.levels[7] = 0; } },
-        { "90 02 00 disarms", { { 0x90, 0x02, 0x7F }, { 0x90, 0x02, 0x00 } }, [] (Snapshot& s)
-          { s.levels[2] = 0; } },
-        { "80 02 40 disarms", { { 0x90, 0x02, 0x7F }, { 0x80, 0x02, 0x40 } }, [] (Snapshot& s)
-          { s.levels[2] = 0; } },
-        { "note-off on a strip never armed", { { 0x80, 0x00, 0x00 } }, [] (Snapshot& s)
-          { s.levels[0] = 0; } },
+          { s.armed[7] = true; } },
+        { "90 02 00 disarms", { { 0x90, 0x02, 0x7F }, { 0x90, 0x02, 0x00 } }, nothing },
+        { "80 02 40 disarms", { { 0x90, 0x02, 0x7F }, { 0x80, 0x02, 0x40 } }, nothing },
+        { "note-off on a strip never armed", { { 0x80, 0x00, 0x00 } }, nothing },
         // A byte above 127 is no data byte, but even so the strip stays within the eight.
         { "D0 FC: strip bits masked", { { 0xD0, 0xFC } }, [] (Snapshot& s)
           { s.levels[7] = 12; s.lastMessageMs = now; } },
@@ -298,8 +296,11 @@ TEST (MCUReceiver, ClipAndArmMarks)
         { "clip with code 4", 4.0, true, false, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
         { "clip replaces the dim top pad of code 12", 12.0, true, false, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F } },
         { "clip on a dark meter is not shown", 0.0, true, false, kDark },
-        { "armed hides level and clip", 9.0, true, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
+        { "armed keeps level and clip", 9.0, true, true, { 0x1F, 0x00, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
+        { "armed at code 13 with clip: red at both ends", 13.0, true, true, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
+        { "armed at code 1: the only lit pad is red", 1.0, false, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
         { "armed and silent", 0.0, false, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
+        { "armed and silent with clip", 0.0, true, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
     };
 
     for (const auto& c : cases)
@@ -546,10 +547,10 @@ TEST (MCUReceiver, DecodingAndRenderingNeverAllocate)
 }
 
 //==============================================================================
-TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
+TEST (MCUReceiver, ReceivedCodesHoldFor300MsThenLowerThemselvesOneCodePer150Ms)
 {
-    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms (the checks keep off
-    // those exact boundaries). A check holds the display level within [lo, hi] right after that
+    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms, 36 ticks 300 ms (the
+    // checks keep off those exact boundaries). A check holds the display level within [lo, hi] right after that
     // tick's update.
     struct Check
     {
@@ -575,7 +576,7 @@ TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
         if (tick % 10 == 0) // every 83 ms, as hosts that send the level all the time do
             continuousCodes.push_back ({ tick, 9 });
 
-        if (tick % 17 == 0) // the slowest resend that never lets a code fall
+        if (tick % 35 == 0) // every 292 ms, a busy host's late resends
             slowContinuousCodes.push_back ({ tick, 9 });
 
         continuousChecks.push_back ({ tick, 9.0, 9.0 }); // exactly code 9, as without the decay
@@ -584,17 +585,17 @@ TEST (MCUReceiver, ReceivedCodesLowerThemselvesOneCodePer150Ms)
 
     constexpr double e = 1.0e-3;
     const std::vector<Case> cases {
-        { "a single peak falls one code per 150 ms and is gone after 1.8 s",
+        { "a single peak holds 300 ms, falls one code per 150 ms and is gone after 1.95 s",
           { { 0, 12 } },
-          { { 0, 12.0, 12.0 }, { 17, 12.0, 12.0 }, { 19, 11.0 - e, 11.0 + e }, { 37, 10.0 - e, 10.0 + e }, { 109, 6.0 - e, 6.0 + e }, { 215, 1.0 - e, 1.0 + e }, { 217, 0.0, e } } },
+          { { 0, 12.0, 12.0 }, { 35, 12.0, 12.0 }, { 37, 11.0 - e, 11.0 + e }, { 53, 11.0 - e, 11.0 + e }, { 55, 10.0 - e, 10.0 + e }, { 127, 6.0 - e, 6.0 + e }, { 233, 1.0 - e, 1.0 + e }, { 235, 0.0, e } } },
         { "a stream resent every 83 ms looks as it did", continuousCodes, continuousChecks },
-        { "a stream resent every 142 ms looks as it did", slowContinuousCodes, slowContinuousChecks },
+        { "a stream resent every 292 ms looks as it did", slowContinuousCodes, slowContinuousChecks },
         { "a lower code still falls at 120 codes a second",
           { { 0, 12 }, { 1, 3 } },
           { { 1, 11.0 - e, 11.0 + e }, { 5, 7.0 - e, 7.0 + e }, { 9, 3.0 - e, 3.0 + e } } },
         { "a new peak during the decay rises at once",
-          { { 0, 12 }, { 72, 10 } },
-          { { 71, 9.0 - e, 9.0 + e }, { 72, 10.0, 10.0 } } },
+          { { 0, 12 }, { 72, 11 } },
+          { { 71, 10.0 - e, 10.0 + e }, { 72, 11.0, 11.0 } } },
     };
 
     for (const auto& c : cases)
@@ -635,6 +636,84 @@ TEST (MCUReceiver, EachStripKeepsTheTimeOfItsOwnCode)
 
     LaunchpadDriver driver;
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 600.0));
-    EXPECT_NEAR (receiver.displayLevels[0], 8.0, 1.0e-3);
+    EXPECT_NEAR (receiver.displayLevels[0], 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
     EXPECT_NEAR (receiver.displayLevels[1], 12.0, 1.0e-3);
+}
+
+TEST (MCUReceiver, ResendsUpTo300MsApartAreShownExactlyAsSent)
+{
+    // A host resends code 9 every `gap` ms for three seconds. The frame is painted right after
+    // each resend and again half a millisecond before the next one, when the code is oldest: the
+    // display then stands exactly at what the decay made of the code.
+    struct Case
+    {
+        double gapMs;
+        double beforeResend; // the display level just before each resend
+    };
+
+    const Case cases[] = { { 100.0, 9.0 }, { 250.0, 9.0 }, { 299.0, 9.0 }, { 301.0, 8.0 } };
+
+    for (const auto& c : cases)
+    {
+        MCUReceiver receiver;
+        LaunchpadDriver driver;
+
+        for (auto sent = kStartMs; sent < kStartMs + 3000.0; sent += c.gapMs)
+        {
+            sendMeter (receiver, 2, 9, sent);
+            ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, sent));
+            EXPECT_EQ (receiver.displayLevels[2], 9.0) << c.gapMs << " ms, right after the resend at " << sent;
+
+            ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, sent + c.gapMs - 0.5));
+            EXPECT_EQ (receiver.displayLevels[2], c.beforeResend) << c.gapMs << " ms, just before the resend after " << sent;
+        }
+    }
+}
+
+TEST (MCUReceiver, ArmingAddsTheArmPadAndKeepsTheMeterInEveryOrientation)
+{
+    // Strip 3 at a level, maybe with an overload; arming it must change exactly one pad (the quiet
+    // end of its meter, red), and disarming must bring back exactly the picture from before.
+    struct Case
+    {
+        const char* name;
+        int code;
+        bool overload;
+        Orientation orientation;
+        int armRow, armColumn; // where strip 3's quiet end is
+    };
+
+    const Case cases[] = {
+        { "code 9, Bottom to Top", 9, false, Orientation::BottomToTop, 7, 3 },
+        { "code 13 with overload, Bottom to Top", 13, true, Orientation::BottomToTop, 7, 3 },
+        { "code 4 with overload, Top to Bottom", 4, true, Orientation::TopToBottom, 0, 4 },
+        { "code 1, Left to Right", 1, false, Orientation::LeftToRight, 3, 0 },
+        { "code 12, Right to Left", 12, false, Orientation::RightToLeft, 4, 7 },
+        { "silent, Bottom to Top", 0, false, Orientation::BottomToTop, 7, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        MCUReceiver receiver;
+        LaunchpadDriver driver;
+        sendMeter (receiver, 0, 6, kStartMs); // a neighbour that must stay as it is
+        sendMeter (receiver, 3, c.code, kStartMs);
+
+        if (c.overload)
+            sendMeter (receiver, 3, 14, kStartMs);
+
+        ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs));
+        const auto unarmed = driver.currentGrid;
+
+        receiver.processIncomingMidi (juce::MidiMessage::noteOn (1, 3, (std::uint8_t) 127), kStartMs + 10.0);
+        ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs + 10.0));
+        auto expected = unarmed;
+        expected[(size_t) c.armRow][(size_t) c.armColumn] = 0x1F;
+        EXPECT_EQ (driver.currentGrid, expected) << c.name << ", armed";
+        EXPECT_EQ (receiver.getLevel (3), c.code) << c.name;
+
+        receiver.processIncomingMidi (juce::MidiMessage::noteOff (1, 3), kStartMs + 20.0);
+        ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs + 20.0));
+        EXPECT_EQ (driver.currentGrid, unarmed) << c.name << ", disarmed";
+    }
 }

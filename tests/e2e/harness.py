@@ -415,7 +415,7 @@ class Sim:
     @contextlib.contextmanager
     def daw_host_sending(self, data, every=0.05):
         """A host that sends its levels all the time: data into the DAW pipe every 50 ms, from a
-        thread, until the block ends. A code sent only once shows as sent for its first 150 ms and
+        thread, until the block ends. A code sent only once shows as sent for its first 300 ms and
         then lowers itself a code every 150 ms, too short a moment to wait for on a busy machine."""
         pipe = open(os.path.join(self.state_dir, "daw.in"), "wb", buffering=0)
         stop = threading.Event()

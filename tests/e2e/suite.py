@@ -90,7 +90,8 @@ def case_tone(suite):
 
 
 def case_daw(suite):
-    """3. The MCU tab switches to DAW mode; DAW meter bytes light the strips; silence darkens them."""
+    """3. The MCU tab switches to DAW mode; DAW meter bytes light the strips; arming a strip adds its
+    red pad and keeps its meter; silence darkens them."""
     suite.require_editor()
     sim = start_daw_mode(suite)
     expect_in_order(sim.log_entries(), [
@@ -106,7 +107,7 @@ def case_daw(suite):
         sim.screenshot("case3-daw")
         expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
         # While the host keeps sending (every 50 ms here) the strips stay where they are. A send
-        # delayed past 150 ms on a busy machine may let a strip fall one code, which is allowed.
+        # delayed past 300 ms on a busy machine may let a strip fall one code, which is allowed.
         until = time.monotonic() + 2.0
         while time.monotonic() < until:
             view = sim.view()
@@ -115,6 +116,14 @@ def case_daw(suite):
                    "the strips should stay as they are while the DAW keeps sending them; they show codes %s:\n%s"
                    % (shown, view.text()))
             time.sleep(0.05)
+        # Arming strip 3 lights its quiet-end pad red on top of its meter; disarming takes only that away.
+        armed = daw_picture(codes)
+        armed[7][2] = to_rgb(0x1F)
+        sim.send_from_daw(bytes.fromhex("90 02 7f"))
+        wait_for_picture(sim, armed, "strip 3 armed, its meter kept")
+        sim.screenshot("case3-daw-armed")
+        sim.send_from_daw(bytes.fromhex("90 02 00"))
+        wait_for_picture(sim, daw_picture(codes), "strip 3 disarmed, its meter as before")
     wait_for_picture(sim, dark_picture(), "every pad dark three seconds after the DAW fell silent")
     suite.close_sim(sim)
 
@@ -191,7 +200,8 @@ def case_single_instance(suite):
 
 
 def case_daw_decay(suite):
-    """7. A host that sends peaks only: the meters fall by themselves, one code per 150 ms."""
+    """7. A host that sends peaks only: the meters hold 300 ms, then fall by themselves, one code per
+    150 ms."""
     suite.require_editor()
     sim = start_daw_mode(suite)
     sim.send_from_daw(codes_bytes([12] * 8))
@@ -207,7 +217,7 @@ def case_daw_decay(suite):
             seen.append((time.monotonic() - sent, code))
         return code
 
-    # The peak shows as code 12 for its first 150 ms. A slow build (ThreadSanitizer's) may paint it
+    # The peak shows as code 12 for its first 300 ms. A slow build (ThreadSanitizer's) may paint it
     # a code lower first; the check of every code against the time below still holds it to the decay.
     wait_for("the eight strips lit by the peak of code 12", lambda: follow() is not None and seen, 5,
              sim.describe, interval=0.01)
@@ -216,14 +226,14 @@ def case_daw_decay(suite):
     shown = [code for _, code in seen]
     expect(shown == sorted(shown, reverse=True) and len(shown) >= 8,
            "the strips should fall code by code; they showed %s" % seen)
-    # Code 12 is dark 1.8 s after it arrived; the 3 s silence would be later.
-    expect(1.7 <= went_dark <= 2.4, "the strips went dark %.2f s after the peak; the decay takes 1.8 s" % went_dark)
+    # Code 12 is dark 1.95 s after it arrived; the 3 s silence would be later.
+    expect(1.85 <= went_dark <= 2.55, "the strips went dark %.2f s after the peak; the decay takes 1.95 s" % went_dark)
     # The peak itself is exempt: a strip rises to a new code at once and then falls at 120 codes a
     # second to where the decay has got to, so a first frame painted late still shows 12 briefly.
     for elapsed, code in seen:
         if code == 12:
             continue
-        expected = 12 - math.floor(elapsed / 0.150)
+        expected = 12 - math.floor(max(0.0, elapsed - 0.150) / 0.150)
         expect(abs(code - expected) <= 1.5, "%.2f s after the peak the strips showed code %d; the decay gives %d (%s)"
                % (elapsed, code, expected, seen))
     suite.close_sim(sim)
