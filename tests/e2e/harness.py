@@ -251,14 +251,16 @@ def smaps_rollup(pid):
 
 
 class Jack:
-    """jackd on its dummy backend under a server name of its own."""
+    """jackd on its dummy backend under a server name of its own, at 48 kHz with the given period
+    in frames. With synchronous=True (jackd -S) each period waits for every client to finish: without
+    it, a client that runs late on a busy machine can lose the MIDI that other clients pass it."""
 
-    def __init__(self, log_path):
+    def __init__(self, log_path, period=512, synchronous=False):
         self.server = "glowstack-e2e-%d" % os.getpid()
         self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.server, JACK_NO_START_SERVER="1")
         self.log = open(log_path, "w")
-        self.process = subprocess.Popen(["jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "512"],
-                                        env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        command = ["jackd", "--no-realtime"] + (["-S"] if synchronous else []) + ["-d", "dummy", "-r", "48000", "-p", str(period)]
+        self.process = subprocess.Popen(command, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         wait_for("the JACK server", lambda: "system:capture_1" in self.ports() or self.process.poll() is not None, 15)
         if self.process.poll() is not None:
             raise RuntimeError("jackd ended at start; see " + log_path)
