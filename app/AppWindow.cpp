@@ -170,24 +170,21 @@ void AppWindow::showSettings()
 void AppWindow::openMcuPort (const juce::String& name)
 {
     closeMcuPort();
+    triedMcuPortName = name;
 
     if (name.isEmpty() || ! dawPort->open (name))
         return;
-
-    if (auto* processor = getProcessor())
-        processor->setMcuMode (true);
 
     dawDriver.invalidateSentState();
     dawDriver.clearAll();
     logT ("NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.");
 }
 
+// The processor's DAW mode follows the window's mode, not the port: while the window waits for a
+// port in DAW mode, the processor does not meter into a queue that nobody serves.
 void AppWindow::closeMcuPort()
 {
     dawPort->close();
-
-    if (auto* processor = getProcessor())
-        processor->setMcuMode (false);
 }
 
 void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
@@ -236,10 +233,7 @@ void AppWindow::timerCallback()
         }
         else if (dawWanted && mcuActive && ! dawPort->isOpen())
         {
-            const auto name = readMcuPortName();
-
-            if (name.isNotEmpty())
-                openMcuPort (name);
+            retryMcuPort (statisticsWindowEnded);
         }
     }
 
@@ -304,6 +298,16 @@ void AppWindow::switchToDaw()
         openMcuPort (name);
 }
 
+// A port that is not there is looked for again once a statistics window (about once a second),
+// not on every tick; a port the user has just chosen is opened at once.
+void AppWindow::retryMcuPort (bool statisticsWindowEnded)
+{
+    const auto name = readMcuPortName();
+
+    if (name.isNotEmpty() && (statisticsWindowEnded || name != triedMcuPortName))
+        openMcuPort (name);
+}
+
 void AppWindow::switchToAudio()
 {
     logT ("MODE SWITCH " + kArrow + " Audio");
@@ -322,6 +326,7 @@ void AppWindow::switchToAudio()
 
     if (auto* processor = getProcessor())
     {
+        processor->setMcuMode (false);
         processor->clearDawGrid();
         processor->forceFullRefresh();
     }

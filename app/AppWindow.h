@@ -93,6 +93,7 @@ public:
 private:
     void switchToDaw();
     void switchToAudio();
+    void retryMcuPort (bool statisticsWindowEnded);
     // True on the tick that ends a statistics window.
     bool keepStatistics();
     void trimLogWhenDue();
@@ -119,6 +120,7 @@ private:
     int secondsSinceTrim = 0;
     bool shutdownDone = false;
     bool mcuActive = false;
+    juce::String triedMcuPortName; // the DAW port name of the last opening, whether it opened or not
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
 };

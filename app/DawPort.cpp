@@ -31,33 +31,37 @@ void DawPort::setClock (Clock newClock)
 //==============================================================================
 bool DawPort::open (const juce::String& portName)
 {
-    if (isLaunchpadDevice (portName))
-    {
-        logT ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
-        return false;
-    }
+    // The inputs first: a port that is not there (the usual case while retrying) costs one listing.
+    const auto inputId = findInput (portName);
+
+    if (inputId.isEmpty())
+        return reportFailure ("WARNING: MCU port not found: " + portName + " " + kDash + " retrying every second");
+
+    const auto outputs = ports.getAvailableOutputs();
+
+    if (isLaunchpadDevice (portName, outputs))
+        return reportFailure ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
 
     // A new connection: the host may be another, or restarted, and asks again who the surface is.
     handshake.reset();
+    input = ports.openInput (inputId, callback);
 
-    for (const auto& info : ports.getAvailableInputs())
-    {
-        if (info.name != portName)
-            continue;
+    if (input == nullptr)
+        return reportFailure ("WARNING: MCU port could not be opened: " + portName + " " + kDash + " retrying every second");
 
-        input = ports.openInput (info.identifier, callback);
+    input->start();
+    probeRemaining.store (probeCount, std::memory_order_relaxed);
+    logT ("MCU input opened: " + portName);
+    openOutput (portName, outputs);
 
-        if (input != nullptr)
-        {
-            input->start();
-            probeRemaining.store (probeCount, std::memory_order_relaxed);
-            logT ("MCU input opened: " + portName);
-        }
+    name = portName;
+    lastFailure.clear();
+    return true;
+}
 
-        break;
-    }
-
-    for (const auto& info : ports.getAvailableOutputs())
+void DawPort::openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs)
+{
+    for (const auto& info : outputs)
     {
         if (info.name != portName)
             continue;
@@ -67,18 +71,27 @@ bool DawPort::open (const juce::String& portName)
         if (output != nullptr)
             logT ("MCU output opened: " + portName);
 
-        break;
+        return;
     }
+}
 
-    if (input == nullptr)
-        return false;
+// The window retries a port that failed about once a second, for as long as it stays in DAW mode:
+// a failure is reported once, until the port opens or another failure comes up, so that a port
+// that is missing for hours does not bury the rest of the log.
+bool DawPort::reportFailure (const juce::String& line)
+{
+    if (line != lastFailure)
+        logT (line);
 
-    name = portName;
-    return true;
+    lastFailure = line;
+    return false;
 }
 
 void DawPort::close()
 {
+    if (input == nullptr && output == nullptr)
+        return;
+
     if (input != nullptr)
     {
         input->stop();
@@ -90,11 +103,20 @@ void DawPort::close()
     name.clear();
 }
 
-bool DawPort::isLaunchpadDevice (const juce::String& portName) const
+juce::String DawPort::findInput (const juce::String& portName) const
+{
+    for (const auto& info : ports.getAvailableInputs())
+        if (info.name == portName)
+            return info.identifier;
+
+    return {};
+}
+
+bool DawPort::isLaunchpadDevice (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs) const
 {
     const auto launchpadId = ports.getLaunchpadIdentifier();
 
-    for (const auto& info : ports.getAvailableOutputs())
+    for (const auto& info : outputs)
         if (info.identifier == launchpadId && info.name == portName)
             return true;
 

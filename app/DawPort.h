@@ -35,11 +35,12 @@ public:
     // Message thread, while the port is closed.
     void setClock (Clock newClock);
 
-    // Opens the input of that name (and the output of that name, if any) unless it is the chosen
-    // Launchpad's own device. True when the input opened.
+    // Opens the input of that name (and then the output of that name, if any) unless it is the
+    // chosen Launchpad's own device. True when the input opened. Why it did not is logged once,
+    // not again on the retries that fail the same way.
     bool open (const juce::String& name);
 
-    // Closes both directions and logs it ("(none)" when nothing was open).
+    // Closes both directions and logs it, when anything was open.
     void close();
 
     bool isOpen() const noexcept { return input != nullptr; }
@@ -69,7 +70,10 @@ public:
     static bool isForReceiver (const juce::MidiMessage& message) noexcept;
 
 private:
-    bool isLaunchpadDevice (const juce::String& portName) const;
+    juce::String findInput (const juce::String& portName) const;
+    bool isLaunchpadDevice (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs) const;
+    void openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs);
+    bool reportFailure (const juce::String& line);
     void answer (glow::McuHandshake::Pending pending);
     static juce::String describeIdentity (glow::McuHandshake::Pending pending);
 
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<MidiInputPort> input;
     std::unique_ptr<MidiOutputPort> output;
     juce::String name;
+    juce::String lastFailure; // the failure last logged, until the port opens
 
     glow::MCUReceiver receiver;
     glow::McuHandshake handshake;

@@ -178,6 +178,7 @@ VirtualMidiPorts::~VirtualMidiPorts()
 
 juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableOutputs() const
 {
+    ++listings;
     juce::Array<MidiPortInfo> outputs;
     outputs.add ({ launchpadName, launchpadId });
     outputs.add ({ dawPortName, dawOutputId });
@@ -187,6 +188,7 @@ juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableOutputs() const
 
 juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableInputs() const
 {
+    ++listings;
     juce::Array<MidiPortInfo> inputs;
     inputs.add ({ dawPortName, dawInputId });
     inputs.add ({ otherPortName, otherInputId });

@@ -4,6 +4,7 @@
 #include "emulation/LaunchpadEmulator.h"
 #include "device/MidiPorts.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     void setDevicePresent (const juce::String& identifier, bool present);
     bool isDevicePresent (const juce::String& identifier) const;
 
+    // How often the inputs or the outputs were listed so far: what a caller that looks for a
+    // device costs the platform's MIDI service.
+    int getListingCount() const noexcept { return listings.load(); }
+
     class InputPort;
     class OutputPort;
 
@@ -98,4 +103,5 @@ private:
     bool launchpadConnectionLost = false;
     bool dawOutputFails = false;
     std::vector<juce::MidiMessage> sentToDaw;
+    mutable std::atomic<int> listings { 0 };
 };

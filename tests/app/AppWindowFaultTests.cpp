@@ -231,7 +231,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
     startMetering();
     launchpad().failSendsAfter (1); // the black fill goes out, Live mode does not
     window.reset();
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
     EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
 
     launchpad().failSendsAfter (-1);
@@ -267,7 +267,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
-    tick();
+    tick (AppWindow::statisticsTicks);
     EXPECT_TRUE (window->isMcuPortOpen());
     EXPECT_TRUE (processor().isMcuMode());
     EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));

@@ -149,7 +149,7 @@ TEST_F (AppWindowTest, ModeSwitchesBetweenAudioAndDaw)
 
     setParameter ("mode", 0.0f);
     tick();
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "MCU port closed: (none)" }));
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio" }));
     EXPECT_FALSE (window->isMcuActive());
     EXPECT_FALSE (processor().isMcuMode());
     EXPECT_FALSE (processor().isDawGridValid());
@@ -184,12 +184,65 @@ TEST_F (AppWindowTest, DawModeWithASavedPortOpensItAndRetries)
     setParameter ("mode", 1.0f);
     tick();
     EXPECT_FALSE (window->isMcuPortOpen());
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port could not be opened: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+
+    // The retry, once a statistics window, opens it.
+    ports.setInputsCanOpen (true);
+    tick (AppWindow::statisticsTicks);
+    EXPECT_TRUE (window->isMcuPortOpen());
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+}
+
+TEST_F (AppWindowTest, AMissingDawPortIsLookedForOnceASecondAndReportedOnce)
+{
+    startTakenOver();
+    const auto tenSeconds = 10 * AppWindow::timerHz;
+
+    // What ten seconds in DAW mode cost without a port to look for: the editor's and the Launchpad
+    // link's own listings.
+    setParameter ("mode", 1.0f);
+    tick();
+    auto listingsBefore = ports.getListingCount();
+    tick (tenSeconds);
+    const auto listingsWithoutPort = ports.getListingCount() - listingsBefore;
+
+    setParameter ("mode", 0.0f);
+    tick();
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
     log.take();
 
-    ports.setInputsCanOpen (true);
-    tick(); // the retry opens it
+    setParameter ("mode", 1.0f);
+    tick();
+    listingsBefore = ports.getListingCount();
+    tick (tenSeconds);
+    EXPECT_LE (ports.getListingCount() - listingsBefore - listingsWithoutPort, 10);
+    juce::StringArray lines;
+    for (const auto& line : log.take())
+        if (! line.startsWith ("RATE "))
+            lines.add (line);
+    EXPECT_EQ (lines, linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    EXPECT_TRUE (processor().isMcuMode()); // all along: nothing queues up for the audio meter
+
+    // The port appears four seconds later: it is opened within the statistics window that follows.
+    tick (4 * AppWindow::timerHz);
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    tick (AppWindow::statisticsTicks);
     EXPECT_TRUE (window->isMcuPortOpen());
-    EXPECT_EQ (log.take()[1], juce::String ("MCU input opened: Glowstack Virtual DAW"));
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+}
+
+TEST_F (AppWindowTest, APortChosenInDawModeIsOpenedAtOnce)
+{
+    startTakenOver();
+    setParameter ("mode", 1.0f);
+    tick();
+
+    window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    tick();
+    EXPECT_TRUE (window->isMcuPortOpen());
 }
 
 //==============================================================================
@@ -198,26 +251,31 @@ TEST_F (AppWindowTest, OpeningTheDawPort)
     start (false);
     const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.";
 
+    const auto notFound = [] (const juce::String& name)
+    { return "WARNING: MCU port not found: " + name + " " + kDash + " retrying every second"; };
+
     window->openMcuPort ({});
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
+    EXPECT_TRUE (log.take().isEmpty()); // nothing was open, nothing is opened
 
     window->openMcuPort (VirtualMidiPorts::dawPortName);
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW", note }));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW", note }));
     EXPECT_TRUE (window->isMcuPortOpen());
-    EXPECT_TRUE (processor().isMcuMode());
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
 
-    window->openMcuPort (VirtualMidiPorts::launchpadName); // exists only as an output
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: Glowstack Virtual DAW", "MCU output opened: Launchpad Mini MK3 (virtual)" }));
+    // A name that exists only as an output: no input to open, so its output stays closed too.
+    window->openMcuPort (VirtualMidiPorts::launchpadName);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: Glowstack Virtual DAW", notFound (VirtualMidiPorts::launchpadName) }));
     EXPECT_FALSE (window->isMcuPortOpen());
-    EXPECT_FALSE (processor().isMcuMode());
-
-    window->closeMcuPort();
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::launchpadId));
 
-    window->openMcuPort ("No such port");
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)" }));
+    window->closeMcuPort();
+    EXPECT_TRUE (log.take().isEmpty());
+
+    // Reported once, not on every retry; again once another failure came in between.
+    for (const auto& name : { "No such port", "No such port", "Another", "No such port" })
+        window->openMcuPort (name);
+
+    EXPECT_EQ (log.take(), linesOf ({ notFound ("No such port"), notFound ("Another"), notFound ("No such port") }));
 }
 
 TEST_F (AppWindowTest, TheLaunchpadsOwnPortIsRefused)
@@ -227,9 +285,13 @@ TEST_F (AppWindowTest, TheLaunchpadsOwnPortIsRefused)
     log.take();
 
     window->openMcuPort (VirtualMidiPorts::dawPortName);
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + kDash + " it is already the Launchpad output device." }));
+    EXPECT_EQ (log.take(), linesOf ({ "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + kDash + " it is already the Launchpad output device." }));
     EXPECT_FALSE (window->isMcuPortOpen());
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+
+    // Once per choice, not once per retry.
+    window->openMcuPort (VirtualMidiPorts::dawPortName);
+    EXPECT_TRUE (log.take().isEmpty());
 }
 
 TEST_F (AppWindowTest, InboundMessagesAreRecordedProbedAndRouted)
@@ -342,7 +404,7 @@ TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
     EXPECT_EQ (messages[messages.size() - 2], bytesOf (glow::surfaceFillMessage ({ 0, 0, 0 })));
     EXPECT_EQ (messages.back(), bytesOf (glow::progModeMessage (0)));
     EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "Shutdown: Launchpad blanked and returned to Live mode" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Shutdown: Launchpad blanked and returned to Live mode" }));
 }
 
 TEST_F (AppWindowTest, FailedShutdownResetStillFinishes)
@@ -350,7 +412,7 @@ TEST_F (AppWindowTest, FailedShutdownResetStillFinishes)
     startTakenOver();
     launchpad().failSendsAfter (0);
     window.reset();
-    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: (none)", "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
 }
 
 //==============================================================================

@@ -96,7 +96,6 @@ def case_daw(suite):
     sim = start_daw_mode(suite)
     expect_in_order(sim.log_entries(), [
         "MODE SWITCH %s DAW" % ARROW,
-        "MCU port closed: ",
         "MCU input opened: " + DAW_PORT,
         "MCU output opened: " + DAW_PORT,
         "NOTE: Launchpad MIDI input not yet opened",
@@ -169,9 +168,10 @@ def case_close(suite):
            "after closing the emulator should be in Live mode with every LED dark and no error; it shows mode %s, %d errors:\n%s"
            % (view.mode, view.errors, view.text()))
     entries = sim.log_entries()
-    wanted = ["MCU port closed: (none)", "Shutdown: Launchpad blanked and returned to Live mode", "=== Shutdown ==="]
-    expect(entries[-3:] == wanted,
+    wanted = ["Shutdown: Launchpad blanked and returned to Live mode", "=== Shutdown ==="]
+    expect(entries[-2:] == wanted,
            "the log should end with\n   %s\nbut ends with\n   %s" % ("\n   ".join(wanted), "\n   ".join(entries[-3:])))
+    expect("MCU port closed: (none)" not in entries, "the log reports closing a DAW port that was never open")
 
 
 def case_single_instance(suite):
