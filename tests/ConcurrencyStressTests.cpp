@@ -10,6 +10,7 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
+#include "tests/PrivateXServer.h"
 #include "tests/app/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 // from two threads.
 TEST (ConcurrencyStress, WindowUnderLoad)
 {
+    GLOWSTACK_REQUIRE_DISPLAY();
     SettingsFolder::folder().deleteRecursively();
     glow::test::LogCapture log;
     juce::Logger::setCurrentLogger (&log);

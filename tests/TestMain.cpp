@@ -4,13 +4,17 @@
 //
 // Every run gets a home folder of its own (and the default configuration folder in it), so settings
 // files and logs never touch the user's or another run's, and points JACK at a server that does not
-// exist, so no test opens a real audio device and no audio thread runs behind a test's back.
+// exist, so no test opens a real audio device and no audio thread runs behind a test's back. A run
+// without a display gets an X server of its own.
+#include "tests/PrivateXServer.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #if JUCE_LINUX
  #include <dlfcn.h>
@@ -47,6 +51,12 @@ int main (int argc, char** argv)
     ::unsetenv ("XDG_CONFIG_HOME");
     ::setenv ("JACK_DEFAULT_SERVER", "glowstack-tests-no-such-server", 1);
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
+
+    // Listing the tests (ctest does so to find them) needs no display.
+    std::optional<glow::test::PrivateXServer> xServer;
+
+    if (! GTEST_FLAG_GET (list_tests))
+        xServer.emplace();
 
     ignoreXErrorsAsTheAppDoes();
 

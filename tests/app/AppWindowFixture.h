@@ -8,6 +8,7 @@
 #include "app/MidiRing.h"
 #include "app/SettingsFolder.h"
 #include "emulation/VirtualMidiPorts.h"
+#include "tests/PrivateXServer.h"
 #include "tests/app/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ class AppWindowFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
+        GLOWSTACK_REQUIRE_DISPLAY();
         settingsFolder().deleteRecursively();
         SettingsFolder::legacyFolder().deleteRecursively();
         juce::Logger::setCurrentLogger (&log);
