@@ -7,6 +7,7 @@
 #include "app/MidiRing.h"
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -16,6 +17,19 @@ void crashHandler (void*)
 {
     juce::Logger::writeToLog ("*** FATAL CRASH ***\n" + juce::SystemStats::getStackBacktrace() + "\n" + midiRingDump (256));
     std::_Exit (EXIT_FAILURE);
+}
+
+// Without a screen there is no window to show: the app says so and ends, instead of failing inside
+// the window it cannot create.
+bool hasDisplay()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
+juce::String describeMissingDisplay()
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    return name.isEmpty() ? "DISPLAY is not set" : "DISPLAY is " + name;
 }
 } // namespace
 
@@ -55,6 +69,14 @@ void LaunchpadMeterApp::logStartupDiagnostics()
 
 void LaunchpadMeterApp::initialise (const juce::String&)
 {
+    if (! hasDisplay())
+    {
+        std::cerr << "Glowstack: cannot open the X display (" << describeMissingDisplay() << ")" << std::endl;
+        setApplicationReturnValue (EXIT_FAILURE);
+        quit();
+        return;
+    }
+
     logger = std::make_unique<AppLogger>();
     juce::Logger::setCurrentLogger (logger.get());
     juce::SystemStats::setApplicationCrashHandler (crashHandler);
@@ -66,6 +88,9 @@ void LaunchpadMeterApp::initialise (const juce::String&)
 
 void LaunchpadMeterApp::shutdown()
 {
+    if (logger == nullptr) // it never started
+        return;
+
     logT ("=== Shutdown ===");
     mainWindow.reset();
     juce::Logger::setCurrentLogger (nullptr);

@@ -17,6 +17,7 @@ import fcntl
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -305,6 +306,23 @@ def case_daw_replug(suite):
     suite.close_sim(sim)
 
 
+def case_no_display(suite):
+    """11. Without an X display the app says so in one line on stderr and ends with status 1."""
+    # An unset DISPLAY means :0 to the window system, which may be this suite's own Xvfb: a display
+    # that cannot exist stands for the missing one.
+    wait_for("no other Glowstack to run on this machine", app_lock_free, 120)
+    home = suite.new_home()
+    env = dict(suite.jack.env, HOME=home, DISPLAY=":4095")
+    env.pop("XDG_CONFIG_HOME", None)
+    result = subprocess.run([suite.sim_path, "--state-dir", os.path.join(suite.case_dir, "state")], env=env,
+                            capture_output=True, text=True, timeout=30 * TIMEOUT_SCALE)
+    said = [line for line in result.stderr.splitlines() if line.startswith("Glowstack")]
+    expect(result.returncode == 1 and said == ["Glowstack: cannot open the X display (DISPLAY is :4095)"],
+           "the simulator should end with status 1 and one line on stderr; it ended with status %s and said:\n   %s"
+           % (result.returncode, "\n   ".join(result.stderr.splitlines()[-8:])))
+    expect(not os.path.exists(os.path.join(home, LOG_RELATIVE)), "the simulator started a log without a display")
+
+
 CASES = [
     ("1", "start-up takeover", case_startup),
     ("2", "tone meter", case_tone),
@@ -316,6 +334,7 @@ CASES = [
     ("8", "DAW handshake", case_handshake),
     ("9", "Launchpad replug", case_launchpad_replug),
     ("10", "DAW port replug", case_daw_replug),
+    ("11", "no display", case_no_display),
 ]
 
 
