@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
 namespace glow::test
@@ -55,12 +56,14 @@ protected:
 
         window = std::make_unique<AppWindow> (&ports);
         window->stopTimer();
-        window->getDawPort().setClock ([this] { return juce::Time::getMillisecondCounterHiRes() + clockOffsetMs; });
+        window->getDawPort().setClock ([this] { return clockMs.load(); });
         processor().prepareToPlay (kSampleRate, kDueBlock);
     }
 
-    // Moves the DAW port's clock on without waiting.
-    void advanceClock (double ms) { clockOffsetMs += ms; }
+    // The DAW port's clock stands still until a test moves it on: what a test checks never depends
+    // on how long the machine took between a send and a tick (a slow build once made a strip fall
+    // between the two).
+    void advanceClock (double ms) { clockMs = clockMs.load() + ms; }
 
     void tick (int count = 1)
     {
@@ -109,6 +112,6 @@ protected:
     VirtualMidiPorts ports;
     LogCapture log;
     std::unique_ptr<AppWindow> window;
-    double clockOffsetMs = 0.0;
+    std::atomic<double> clockMs { 1000.0 }; // read on the DAW port's input thread too
 };
 } // namespace glow::test
