@@ -108,6 +108,7 @@ def case_daw(suite):
         expect_in_order(sim.log_entries(), ["PROBE[1/20] d0 01", "PROBE[8/20] d0 7d"], "DAW traffic")
         # While the host keeps sending (every 50 ms here) the strips stay where they are. A send
         # delayed past 300 ms on a busy machine may let a strip fall one code, which is allowed.
+        # The two seconds are how long the strips are watched, not a wait: not scaled.
         until = time.monotonic() + 2.0
         while time.monotonic() < until:
             view = sim.view()
@@ -227,7 +228,9 @@ def case_daw_decay(suite):
     shown = [code for _, code in seen]
     expect(shown == sorted(shown, reverse=True) and len(shown) >= 8,
            "the strips should fall code by code; they showed %s" % seen)
-    # Code 12 is dark 1.95 s after it arrived; the 3 s silence would be later.
+    # Code 12 is dark 1.95 s after it arrived; the 3 s silence would be later. These bounds, and
+    # the code allowed at each moment below, check the decay's own timing, which the app takes from
+    # its clock and not from how fast a build runs: they are not scaled for the slow builds.
     expect(1.85 <= went_dark <= 2.55, "the strips went dark %.2f s after the peak; the decay takes 1.95 s" % went_dark)
     # The peak itself is exempt: a strip rises to a new code at once and then falls at 120 codes a
     # second to where the decay has got to, so a first frame painted late still shows 12 briefly.
