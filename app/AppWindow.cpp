@@ -4,6 +4,7 @@
 #include "app/ContentComponent.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
+#include "app/QueuedXEvents.h"
 #include "app/SettingsFiles.h"
 #include "app/SettingsPanel.h"
 #include "device/JuceMidiPorts.h"
@@ -195,6 +196,14 @@ void AppWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMes
 //==============================================================================
 void AppWindow::timerCallback()
 {
+    // A click or a close that waits in Xlib's queue is handled now rather than never (see
+    // QueuedXEvents). A close ends the scheduler's work: the rest of the tick would light the pads
+    // again after the shutdown reset.
+    QueuedXEvents::dispatch();
+
+    if (shutdownDone)
+        return;
+
     refreshEditorWhenDue();
     dawPort->answerHandshake();
 
