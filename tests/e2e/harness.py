@@ -47,7 +47,14 @@ JUCE_LOCK_FOLDER = "/var/tmp"
 APP_LOCK = os.path.join(JUCE_LOCK_FOLDER, "juceAppLock_" + WINDOW_TITLE)
 SUITE_LOCK = os.path.join(JUCE_LOCK_FOLDER, "glowstack-e2e.lock")
 
+# How long a click or a close may take to show its effect before it counts as lost (times
+# TIMEOUT_SCALE). A user would have clicked or closed again long before.
+CLICK_SECONDS = 5
+CLOSE_SECONDS = 10
+
 # Editor geometry at its size of 640 x 445 (window coordinates).
+# The two mode tabs share the top bar right of the 192-pixel sidebar, half each.
+AUDIO_TAB_CENTRE = (304, 18)
 MCU_TAB_CENTRE = (528, 18)
 ARROW_CLUSTER_CENTRES = {  # edge -> (x, y), and the orientation a click there selects
     "top": ((342, 73), 0),
@@ -369,40 +376,20 @@ class Sim:
         env = dict(os.environ, DISPLAY=self.suite.display.name)
         subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(x), str(y), "click", "1"], env=env, check=True)
 
-    def click_until(self, x, y, what, done, attempts=3):
-        """Clicks at (x, y) until done() holds. Only for clicks that change nothing when repeated, such
-        as a tab: a click that lands while the window is still settling after it first appears can be
-        lost, and a user would simply click again."""
-        for attempt in range(attempts):
-            self.click(x, y)
-            try:
-                return wait_for(what, done, 5 if attempt == attempts - 1 else 1.5, self.describe)
-            except CaseFailure:
-                if attempt == attempts - 1:
-                    raise
-
     def screenshot(self, name):
         path = os.path.join(self.suite.artifacts, name + ".png")
         env = dict(os.environ, DISPLAY=self.suite.display.name)
         subprocess.run(["import", "-window", str(self.window), path], env=env, capture_output=True)
 
     def close(self):
-        """Closes the window as a user does and waits for the process to end. Like a click, a close
-        request can go unanswered (seen once in a ThreadSanitizer build, never reproduced since);
-        a user would close again, and so does this, once, after 5 s."""
+        """Closes the window once, as a user does, and waits for the process to end. The close is
+        never sent again: a close the app does not act on is one its user would see lost."""
         self.suite.display.close_window(self.window)
         try:
-            return self.process.wait(timeout=5 * TIMEOUT_SCALE)
+            return self.process.wait(timeout=CLOSE_SECONDS * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
-            pass
-        print("e2e: the simulator did not end within %.0f s of its window being closed; closing it again"
-              % (5 * TIMEOUT_SCALE), flush=True)
-        self.suite.display.close_window(self.window)
-        try:
-            return self.process.wait(timeout=10 * TIMEOUT_SCALE)
-        except subprocess.TimeoutExpired:
-            raise CaseFailure("the simulator did not end within %.0f s of its window being closed twice\n%s"
-                              % (15 * TIMEOUT_SCALE, self.describe()))
+            raise CaseFailure("a lost close: the simulator did not end within %.0f s of its window being closed\n%s"
+                              % (CLOSE_SECONDS * TIMEOUT_SCALE, self.describe()))
 
     def kill(self):
         if self.process.poll() is None:
@@ -532,9 +519,21 @@ def start_daw_mode(suite, name="sim"):
 
 
 def switch_to_daw_mode(sim):
-    """Clicks the MCU tab until the window has switched to DAW mode."""
-    sim.click_until(*MCU_TAB_CENTRE, "the switch to DAW mode",
-                    lambda: any(e.startswith("MODE SWITCH %s DAW" % ARROW) for e in sim.log_entries()))
+    """Clicks the MCU tab once and waits for the window to switch to DAW mode. The click is never
+    repeated: a click that changes nothing is one its user would see lost."""
+    sim.click(*MCU_TAB_CENTRE)
+    wait_for_mode_switch(sim, "DAW", "the MCU tab")
+
+
+def mode_switches(sim, mode):
+    """How many switches to the mode ("DAW" or "Audio") the log holds."""
+    return sum(e.startswith("MODE SWITCH %s %s" % (ARROW, mode)) for e in sim.log_entries())
+
+
+def wait_for_mode_switch(sim, mode, tab, count=1):
+    """Waits until the log holds count switches to the mode, after a click on the tab."""
+    wait_for("a switch to %s mode after one click on %s (else the click was lost)" % (mode, tab),
+             lambda: mode_switches(sim, mode) >= count, CLICK_SECONDS, sim.describe)
 
 
 def write_mcu_port(home, name):
