@@ -102,22 +102,12 @@ glow::AppProcessor* AppWindow::getProcessor() const
     return dynamic_cast<glow::AppProcessor*> (pluginHolder->processor.get());
 }
 
-juce::AudioDeviceManager& AppWindow::getDeviceManager() const
-{
-    return pluginHolder->deviceManager;
-}
-
 juce::String AppWindow::getMidiDeviceId() const
 {
     return ports->getLaunchpadIdentifier();
 }
 
 //==============================================================================
-void AppWindow::sendLaunchpadTakeover()
-{
-    launchpad->sendTakeover();
-}
-
 void AppWindow::prepareForShutdown()
 {
     if (shutdownDone)

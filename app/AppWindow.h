@@ -42,14 +42,9 @@ public:
     ~AppWindow() override;
 
     glow::AppProcessor* getProcessor() const;
-    juce::AudioDeviceManager& getDeviceManager() const;
-    MidiPorts& getMidiPorts() const noexcept { return *ports; }
 
     // The Launchpad output's identifier; empty when none is chosen.
     juce::String getMidiDeviceId() const;
-
-    // Puts the device into programmer mode at once; the blanking fill follows two ticks later.
-    void sendLaunchpadTakeover();
 
     // Stops the scheduler, closes the DAW port, blanks the Launchpad and returns it to Live mode,
     // closes the audio device. Runs once; later calls do nothing.
@@ -63,9 +58,6 @@ public:
     void openMcuPort (const juce::String& name);
     void closeMcuPort();
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-
-    // Which inbound messages go on to the receiver; see DawPort::isForReceiver.
-    static bool isForReceiver (const juce::MidiMessage& message) noexcept { return DawPort::isForReceiver (message); }
 
     // Output scheduler: one tick every 8 ms.
     void timerCallback() override;
@@ -88,7 +80,6 @@ public:
     static constexpr int trimWindows = 60;
     static constexpr juce::int64 trimmedLogBytes = 524288;
     static constexpr int sendBudget = 20;
-    static constexpr int probeCount = DawPort::probeCount;
 
 private:
     void switchToDaw();

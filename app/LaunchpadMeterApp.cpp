@@ -50,7 +50,7 @@ const juce::String LaunchpadMeterApp::getApplicationName()
 
 const juce::String LaunchpadMeterApp::getApplicationVersion()
 {
-    return "0.9.0";
+    return JucePlugin_VersionString; // the project's version, from CMake
 }
 
 bool LaunchpadMeterApp::moreThanOneInstanceAllowed()
@@ -61,7 +61,7 @@ bool LaunchpadMeterApp::moreThanOneInstanceAllowed()
 void LaunchpadMeterApp::logStartupDiagnostics()
 {
     using juce::SystemStats;
-    logT ("Version: 0.9.0");
+    logT (juce::String ("Version: ") + JucePlugin_VersionString);
     logT ("OS:      " + SystemStats::getOperatingSystemName() + " (" + SystemStats::getDeviceDescription() + ")");
     logT ("CPU:     " + SystemStats::getCpuModel() + ", " + juce::String (SystemStats::getNumCpus()) + " cores");
     logT ("Memory:  " + juce::String (SystemStats::getMemorySizeInMegabytes()) + " MB");
