@@ -58,11 +58,11 @@ public:
     MCUReceiver() = default;
 
     // MIDI input thread. Note on/off for notes 0..7 (any channel) arm or disarm that strip and
-    // leave its level alone (a host keeps metering an armed track's input); channel pressure (any channel) carries a strip in bits 6..4 and a code
-    // in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it, and the time of every
-    // such message is kept (from the high-resolution millisecond counter, read only for meter
-    // messages). Everything else, including a message too short to carry its data bytes, is
-    // ignored. Never allocates or locks.
+    // leave its level alone (a host keeps metering an armed track's input); channel pressure (any
+    // channel) carries a strip in bits 6..4 and a code in bits 3..0: 0..13 is the level, 14 sets
+    // the overload, 15 clears it, and the time of every such message is kept (from the
+    // high-resolution millisecond counter, read only for meter messages). Everything else,
+    // including a message too short to carry its data bytes, is ignored. Never allocates or locks.
     void processIncomingMidi (const juce::MidiMessage& message) noexcept;
 
     // As above, with the time of arrival given in milliseconds on the same clock.
@@ -74,8 +74,9 @@ public:
     // Message thread, once per output tick. Smooths the levels (instant rise, a fall of 120 codes
     // per second since the previous connected update, towards each strip's received code, held for
     // 300 ms after it arrived and then lowered by one code per 150 ms) and paints all 64 pads in
-    // the orientation. Returns false, after blanking the frame buffer, while no meter message has arrived for more
-    // than 3000 ms or none ever has; the display levels are then left as they were.
+    // the orientation. Returns false, after blanking the frame buffer, while no meter message has
+    // arrived for more than 3000 ms or none ever has; the display levels are then left as they
+    // were.
     bool updateGrid (LaunchpadDriver& driver, Orientation orientation) noexcept;
 
     // As above, at the given time on the high-resolution millisecond clock.

@@ -79,7 +79,7 @@ bool McuHandshake::noteRequest (const juce::MidiMessage& message) noexcept
 
     const auto model = message.getSysExData()[3];
 
-    if (! isIdentity (request, model))
+    if (! claimIdentity (request, model))
         return false;
 
     pendingBits.fetch_or (bitFor (request, model), std::memory_order_relaxed);
@@ -87,8 +87,8 @@ bool McuHandshake::noteRequest (const juce::MidiMessage& message) noexcept
 }
 
 // The first device query of the connection gives the surface its identity; every request is then
-// answered only for that model.
-bool McuHandshake::isIdentity (Request request, std::uint8_t model) noexcept
+// answered only for that model. True when the surface is (now) this model.
+bool McuHandshake::claimIdentity (Request request, std::uint8_t model) noexcept
 {
     auto current = identity.load (std::memory_order_relaxed);
 

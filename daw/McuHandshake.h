@@ -90,7 +90,7 @@ private:
     static constexpr std::uint8_t kModels[2] = { 0x14, 0x10 };
 
     static std::uint32_t bitFor (Request request, std::uint8_t model) noexcept;
-    bool isIdentity (Request request, std::uint8_t model) noexcept;
+    bool claimIdentity (Request request, std::uint8_t model) noexcept;
 
     std::atomic<std::uint8_t> identity { 0 }; // 0: no device query answered on this connection
     std::atomic<std::uint32_t> pendingBits { 0 };
