@@ -9,9 +9,8 @@ namespace
 const juce::String& kDash = LogText::dash;
 } // namespace
 
-DawPort::DawPort (MidiPorts& portsToUse, juce::MidiInputCallback& inputCallback)
+DawPort::DawPort (MidiPorts& portsToUse)
     : ports (portsToUse),
-      callback (inputCallback),
       clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
 }
@@ -44,7 +43,7 @@ bool DawPort::open (const juce::String& portName)
 
     // A new connection: the host may be another, or restarted, and asks again who the surface is.
     handshake.reset();
-    input = ports.openInput (inputId, callback);
+    input = ports.openInput (inputId, *this);
 
     if (input == nullptr)
         return reportFailure ("WARNING: MCU port could not be opened: " + portName + " " + kDash + " retrying every second");
@@ -75,7 +74,7 @@ void DawPort::openOutput (const juce::String& portName, const juce::Array<MidiPo
     }
 }
 
-// The window retries a port that failed about once a second, for as long as it stays in DAW mode:
+// The scheduler retries a port that failed about once a second, for as long as it stays in DAW mode:
 // a failure is reported once, until the port opens or another failure comes up, so that a port
 // that is missing for hours does not bury the rest of the log.
 bool DawPort::reportFailure (const juce::String& line)
@@ -168,7 +167,7 @@ bool DawPort::render (glow::LaunchpadDriver& driver, glow::Orientation orientati
 }
 
 //==============================================================================
-void DawPort::handleIncoming (const juce::MidiMessage& message)
+void DawPort::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     const auto nowMs = clock();
     midiRingPush (message, nowMs);

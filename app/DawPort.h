@@ -15,22 +15,18 @@
 // feeds the receiver) and, when the platform lists one of that name, its output (which carries the
 // handshake's answers).
 //
-// Threads: handleIncoming runs on the port's MIDI input thread and touches only the ring, two
+// Threads: handleIncomingMidiMessage runs on the port's MIDI input thread and touches only the ring, two
 // atomic counters, the log, the receiver and the handshake's pending requests. Everything else
 // runs on the message thread. The clock is read on both, so it is set before the port opens.
-class DawPort
+class DawPort : public juce::MidiInputCallback
 {
 public:
     // Milliseconds on one steady clock; by default JUCE's high-resolution millisecond counter.
     using Clock = std::function<double()>;
 
-    // The first this many inbound messages after each opening are logged in hex ("PROBE").
-    static constexpr int probeCount = 20;
-
-    // Inbound messages arrive through `callback`, which passes them to handleIncoming. The ports
-    // outlive the DAW port.
-    DawPort (MidiPorts& ports, juce::MidiInputCallback& callback);
-    ~DawPort();
+    // The ports outlive the DAW port.
+    explicit DawPort (MidiPorts& ports);
+    ~DawPort() override;
 
     // Message thread, while the port is closed.
     void setClock (Clock newClock);
@@ -63,13 +59,16 @@ public:
 
     // MIDI input thread: the ring, the counters, the probe lines, then the routing: meters and
     // record-arm notes to the receiver, anything else to the handshake.
-    void handleIncoming (const juce::MidiMessage& message);
-
-    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
-    // off for notes 0..7 (the record-arm states), on any channel. Any thread.
-    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
 private:
+    // The first this many inbound messages after each opening are logged in hex ("PROBE").
+    static constexpr int probeCount = 20;
+
+    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
+    // off for notes 0..7 (the record-arm states), on any channel.
+    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
+
     juce::String findInput (const juce::String& portName) const;
     bool isLaunchpadDevice (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs) const;
     void openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs);
@@ -78,7 +77,6 @@ private:
     static juce::String describeIdentity (glow::McuHandshake::Pending pending);
 
     MidiPorts& ports;
-    juce::MidiInputCallback& callback;
     Clock clock;
 
     std::unique_ptr<MidiInputPort> input;

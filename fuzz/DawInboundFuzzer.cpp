@@ -3,8 +3,8 @@
 // MIDI driver cuts a wire's stream (or handed over whole, as a virtual port may hand any message,
 // even one cut short), each message goes through the DAW port's inbound path (the ring, the
 // counters, the routing to the receiver or the handshake); timer ticks then answer the handshake
-// and render the meters into the DAW frame buffer, at a clock the input controls. The window itself
-// is not built: its DAW port and frame buffer are driven the way its DAW tick drives them.
+// and render the meters into the DAW frame buffer, at a clock the input controls. The scheduler
+// is not built: the DAW port and a frame buffer are driven the way its DAW tick drives them.
 //
 // Property: nothing crashes or trips a sanitizer, the receiver's levels stay meter codes, and every
 // LED message the frame buffer produces is a well-formed pad-lighting SysEx.
@@ -35,17 +35,10 @@ enum class Step
     kMaxValue = dumpRing
 };
 
-// The port is never opened, so no message reaches this.
-struct NoCallback : juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
 struct DawPath
 {
     VirtualMidiPorts ports;
-    NoCallback callback;
-    DawPort port { ports, callback };
+    DawPort port { ports };
     const glow::MCUReceiver& receiver = port.getReceiver();
     glow::LaunchpadDriver driver;
     MidiByteParser parser;
@@ -61,13 +54,13 @@ struct DawPath
 
     void receive (const juce::MidiMessage& message)
     {
-        port.handleIncoming (message);
+        port.handleIncomingMidiMessage (nullptr, message);
 
         for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
             require (receiver.getLevel (strip) <= glow::MCUReceiver::kMaxLevelCode, "level outside the meter codes");
     }
 
-    // The window's DAW tick: answer the handshake, render, take the preview, turn the changes
+    // The scheduler's DAW tick: answer the handshake, render, take the preview, turn the changes
     // into LED messages.
     void tick()
     {

@@ -225,7 +225,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     VirtualMidiPorts ports;
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     auto window = std::make_unique<AppWindow> (&ports);
-    window->stopTimer();
+    window->getScheduler().stopTimer();
     window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
     processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
@@ -253,7 +253,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
         if (round % 60 == 0)
             setParameter (processor, "mode", (float) ((round / 60) % 2));
 
-        window->timerCallback();
+        window->getScheduler().tick();
 
         if (round % 25 == 0)
         {

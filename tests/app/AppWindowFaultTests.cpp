@@ -67,7 +67,7 @@ protected:
         window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
         setParameter ("mode", 1.0f);
         tick();
-        ASSERT_TRUE (window->isMcuPortOpen());
+        ASSERT_TRUE (window->getDawPort().isOpen());
         sendCodes (codes);
         tick();
         log.take();
@@ -88,7 +88,7 @@ protected:
     {
         log.take();
 
-        for (int i = 0; i < AppWindow::statisticsTicks; ++i)
+        for (int i = 0; i < glow::Scheduler::statisticsTicks; ++i)
         {
             tick();
             const auto lines = log.take();
@@ -145,7 +145,7 @@ TEST_F (AppWindowFaultTest, FailedFirstTakeoverMessage)
 
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-launchpad)", "WARNING: reset send failed during takeover", "MIDI output changed: virtual-launchpad" }));
-    EXPECT_EQ (window->getTakeoverCountdown(), 0);
+    EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), 0);
 
     produceFrame();
     tick(); // a normal tick at once: the forced full repaint fails too
@@ -184,7 +184,7 @@ TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
     EXPECT_TRUE (log.take().isEmpty());
     tick(); // 5 go out, the sixth fails with 25 waiting
     EXPECT_EQ (log.take(), linesOf ({ audioError (25) }));
-    EXPECT_TRUE (window->getAudioQueue().empty());
+    EXPECT_TRUE (window->getScheduler().getAudioQueue().empty());
 
     setParameter ("orientation", 3.0f);
     produceFrame();
@@ -208,7 +208,7 @@ TEST_F (AppWindowFaultTest, FailureInDawMode)
     EXPECT_EQ (log.take(), linesOf ({ mcuError (1) }));
 
     takeOverAgain();
-    expectWholePicture (window->getMcuReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
     EXPECT_EQ (launchpad().getPad (0, 7), glow::Color::toRGB (0x1F));
 }
 
@@ -219,7 +219,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheSwitchToAudio)
     setParameter ("mode", 0.0f);
     tick();
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
-    EXPECT_FALSE (window->isMcuActive());
+    EXPECT_FALSE (window->getScheduler().isDawActive());
     EXPECT_FALSE (processor().isMcuMode());
 
     takeOverAgain();
@@ -243,7 +243,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
 TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 {
     startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
-    const auto& receiver = window->getMcuReceiver();
+    const auto& receiver = window->getDawPort().getReceiver();
     ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
@@ -254,27 +254,27 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     // The DAW falls silent for longer than the timeout: the pads are blanked, and within the
     // statistics window that follows the vanished port is closed.
     advanceClock (glow::MCUReceiver::kSilenceTimeoutMs + 1.0);
-    tick (AppWindow::statisticsTicks);
+    tick (glow::Scheduler::statisticsTicks);
     expectWholePicture ({});
 
     // The retry keeps looking for it.
     const auto lines = log.take();
     EXPECT_TRUE (lines.contains ("MCU port closed: Glowstack Virtual DAW")) << ::testing::PrintToString (lines);
-    EXPECT_FALSE (window->isMcuPortOpen());
+    EXPECT_FALSE (window->getDawPort().isOpen());
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
-    EXPECT_TRUE (window->isMcuActive());
+    EXPECT_TRUE (window->getScheduler().isDawActive());
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
-    tick (AppWindow::statisticsTicks);
-    EXPECT_TRUE (window->isMcuPortOpen());
+    tick (glow::Scheduler::statisticsTicks);
+    EXPECT_TRUE (window->getDawPort().isOpen());
     EXPECT_TRUE (processor().isMcuMode());
     EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
     tick();
-    expectWholePicture (window->getMcuReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
     EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
 }
 
@@ -305,7 +305,7 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
     EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
     EXPECT_EQ (tickUntilLogged ("Launchpad reconnected: "), linesOf ({ "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
-    EXPECT_EQ (window->getTakeoverCountdown(), AppWindow::takeoverTicks);
+    EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
 
     tick (2);
     produceFrame();
@@ -320,12 +320,12 @@ TEST_F (AppWindowFaultTest, LaunchpadChosenAnewWhileUnpluggedEndsTheWait)
 {
     startMetering();
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
-    tick (AppWindow::statisticsTicks);
+    tick (glow::Scheduler::statisticsTicks);
     ports.chooseLaunchpad ({});
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
     log.take();
 
-    tick (AppWindow::statisticsTicks);
+    tick (glow::Scheduler::statisticsTicks);
     EXPECT_TRUE (log.take().isEmpty());
     EXPECT_FALSE (ports.hasLaunchpadOutput());
 }
@@ -424,7 +424,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
 
         setParameter ("mode", 1.0f); // the DAW mode opens no port from a damaged file
         tick (3);
-        EXPECT_FALSE (window->isMcuPortOpen());
+        EXPECT_FALSE (window->getDawPort().isOpen());
         window.reset();
 
         EXPECT_TRUE (isPropertiesFile (settingsFile())) << settingsFile().loadFileAsString();
@@ -452,8 +452,8 @@ TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
         LaunchpadMeterApp::logStartupDiagnostics();
 
         startMetering();
-        tick (AppWindow::statisticsTicks * AppWindow::trimWindows); // writes RATE lines and trims
-        trimLogFile (AppWindow::trimmedLogBytes);
+        tick (glow::Scheduler::statisticsTicks * glow::Scheduler::trimWindows); // writes RATE lines and trims
+        trimLogFile (glow::Scheduler::trimmedLogBytes);
         window.reset();
         juce::Logger::setCurrentLogger (&log);
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The main window on emulated devices, for tests. The timer is stopped; every tick is a direct
-// call, so a test sees exactly what each tick does. Log entries are captured without their time.
+// The main window and its scheduler on emulated devices, for tests. The timer is stopped; every
+// tick is a direct call, so a test sees exactly what each tick does. Log entries are captured
+// without their time.
 
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
@@ -31,47 +32,30 @@ inline std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
 // Resolved when used: the test main gives the process its own home folder only once it runs.
 inline juce::File settingsFolder() { return SettingsFolder::folder(); }
 
-class AppWindowFixture : public ::testing::Test
+// What the window's and the scheduler's tests share: the emulated devices, the captured log, the
+// DAW port's manual clock, and the audio and DAW input a test feeds in.
+class EmulatedDevicesFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        GLOWSTACK_REQUIRE_DISPLAY();
         settingsFolder().deleteRecursively();
         SettingsFolder::legacyFolder().deleteRecursively();
         juce::Logger::setCurrentLogger (&log);
         midiRingClear();
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        juce::Logger::setCurrentLogger (nullptr);
-    }
+    void TearDown() override { juce::Logger::setCurrentLogger (nullptr); }
 
-    void start (bool withLaunchpad)
-    {
-        if (withLaunchpad)
-            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-
-        window = std::make_unique<AppWindow> (&ports);
-        window->stopTimer();
-        window->getDawPort().setClock ([this] { return clockMs.load(); });
-        processor().prepareToPlay (kSampleRate, kDueBlock);
-    }
+    virtual glow::AppProcessor& processor() = 0;
+    virtual void tick (int count = 1) = 0;
 
     // The DAW port's clock stands still until a test moves it on: what a test checks never depends
     // on how long the machine took between a send and a tick (a slow build once made a strip fall
     // between the two).
     void advanceClock (double ms) { clockMs = clockMs.load() + ms; }
+    DawPort::Clock manualClock() { return [this] { return clockMs.load(); }; }
 
-    void tick (int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            window->timerCallback();
-    }
-
-    glow::AppProcessor& processor() { return *window->getProcessor(); }
     LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
 
     void setParameter (const char* id, float plainValue)
@@ -111,7 +95,44 @@ protected:
 
     VirtualMidiPorts ports;
     LogCapture log;
-    std::unique_ptr<AppWindow> window;
     std::atomic<double> clockMs { 1000.0 }; // read on the DAW port's input thread too
+};
+
+// The whole window. Its scheduler's timer is stopped; every tick is a direct call.
+class AppWindowFixture : public EmulatedDevicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        GLOWSTACK_REQUIRE_DISPLAY();
+        EmulatedDevicesFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EmulatedDevicesFixture::TearDown();
+    }
+
+    void start (bool withLaunchpad)
+    {
+        if (withLaunchpad)
+            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+        window = std::make_unique<AppWindow> (&ports);
+        window->getScheduler().stopTimer();
+        window->getDawPort().setClock (manualClock());
+        processor().prepareToPlay (kSampleRate, kDueBlock);
+    }
+
+    void tick (int count = 1) override
+    {
+        for (int i = 0; i < count; ++i)
+            window->getScheduler().tick();
+    }
+
+    glow::AppProcessor& processor() override { return *window->getProcessor(); }
+
+    std::unique_ptr<AppWindow> window;
 };
 } // namespace glow::test

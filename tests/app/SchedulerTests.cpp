@@ -1,0 +1,447 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The output scheduler on emulated devices, without a window: a Launchpad link, a DAW port on a
+// manual clock and a processor, wired as the window wires them. The timer never runs; every tick
+// is a direct call, so the tests see exactly what each tick does.
+#include "app/Log.h"
+#include "app/Scheduler.h"
+#include "tests/app/AppWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace glow::test;
+using glow::Scheduler;
+
+class SchedulerTest : public EmulatedDevicesFixture
+{
+protected:
+    void TearDown() override
+    {
+        scheduler.reset();
+        dawPort.reset();
+        link.reset();
+        EmulatedDevicesFixture::TearDown();
+    }
+
+    void start (bool withLaunchpad)
+    {
+        if (withLaunchpad)
+            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+        link = std::make_unique<LaunchpadLink> (ports);
+        dawPort = std::make_unique<DawPort> (ports);
+        dawPort->setClock (manualClock());
+        scheduler = std::make_unique<Scheduler> (
+            *link, *dawPort, audioProcessor, [this]
+            { return dawPortName; },
+            [this]
+            { ++editorRefreshes; });
+
+        if (link->takeOverRemembered())
+            scheduler->repaintLaunchpad();
+
+        audioProcessor.prepareToPlay (kSampleRate, kDueBlock);
+    }
+
+    // Starts with the Launchpad and lets the takeover finish.
+    void startTakenOver()
+    {
+        start (true);
+        tick (2);
+        log.take();
+    }
+
+    void tick (int count = 1) override
+    {
+        for (int i = 0; i < count; ++i)
+            scheduler->tick();
+    }
+
+    glow::AppProcessor& processor() override { return audioProcessor; }
+
+    glow::AppProcessor audioProcessor;
+    juce::String dawPortName; // as the editor saved it
+    int editorRefreshes = 0;
+    std::unique_ptr<LaunchpadLink> link;
+    std::unique_ptr<DawPort> dawPort;
+    std::unique_ptr<Scheduler> scheduler;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (SchedulerTest, FailedFirstTakeoverMessageSetsNoCountdown)
+{
+    launchpad().failSendsAfter (0);
+    start (true);
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "WARNING: reset send failed during takeover" }));
+    EXPECT_EQ (link->getTakeoverCountdown(), 0);
+
+    launchpad().failSendsAfter (-1);
+    produceFrame (1.0f);
+    tick(); // a normal tick at once
+    EXPECT_EQ (launchpad().getMessageCount(), 1);
+    EXPECT_EQ (launchpad().getMessages()[0].size(), 328u);
+}
+
+TEST_F (SchedulerTest, FailedDeferredBodyIsReportedAndDropped)
+{
+    start (true);
+    launchpad().failSendsAfter (0);
+    tick (2);
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
+}
+
+TEST_F (SchedulerTest, BacklogIsSentTwentyPerTickInOrder)
+{
+    startTakenOver();
+    const auto before = launchpad().getMessageCount();
+
+    produceChangingFrames (45);
+
+    const int expected[] = { 20, 40, 45, 45 };
+    for (auto total : expected)
+    {
+        tick();
+        EXPECT_EQ (launchpad().getMessageCount() - before, total);
+    }
+}
+
+TEST_F (SchedulerTest, AudioSendFailureDropsTheQueueWithItsDepth)
+{
+    startTakenOver();
+    produceChangingFrames (3);
+
+    launchpad().failSendsAfter (0);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: 3)" }));
+    EXPECT_TRUE (scheduler->getAudioQueue().empty());
+}
+
+TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
+{
+    startTakenOver();
+    produceFrame (1.0f);
+    tick();
+    ASSERT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
+
+    setParameter ("mode", 1.0f);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW" }));
+    EXPECT_TRUE (scheduler->isDawActive());
+    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (processor().isDawGridValid());
+    EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::Rgb {}); // the blank DAW meter repainted every pad
+
+    setParameter ("mode", 0.0f);
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio" }));
+    EXPECT_FALSE (scheduler->isDawActive());
+    EXPECT_FALSE (processor().isMcuMode());
+    EXPECT_FALSE (processor().isDawGridValid());
+
+    produceFrame (1.0f); // the forced refresh repaints the audio meter in full
+    tick();
+    EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
+    EXPECT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
+}
+
+TEST_F (SchedulerTest, DawModeWithASavedPortOpensItAndRetries)
+{
+    startTakenOver();
+    dawPortName = VirtualMidiPorts::dawPortName;
+    ports.setInputsCanOpen (false);
+
+    setParameter ("mode", 1.0f);
+    tick();
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port could not be opened: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+
+    // The retry, once a statistics window, opens it.
+    ports.setInputsCanOpen (true);
+    tick (Scheduler::statisticsTicks);
+    EXPECT_TRUE (dawPort->isOpen());
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+}
+
+TEST_F (SchedulerTest, AMissingDawPortIsLookedForOnceASecondAndReportedOnce)
+{
+    startTakenOver();
+    const auto tenSeconds = 10 * Scheduler::tickHz;
+
+    // What ten seconds in DAW mode cost without a port to look for: the editor's and the Launchpad
+    // link's own listings.
+    setParameter ("mode", 1.0f);
+    tick();
+    auto listingsBefore = ports.getListingCount();
+    tick (tenSeconds);
+    const auto listingsWithoutPort = ports.getListingCount() - listingsBefore;
+
+    setParameter ("mode", 0.0f);
+    tick();
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    dawPortName = VirtualMidiPorts::dawPortName;
+    log.take();
+
+    setParameter ("mode", 1.0f);
+    tick();
+    listingsBefore = ports.getListingCount();
+    tick (tenSeconds);
+    EXPECT_LE (ports.getListingCount() - listingsBefore - listingsWithoutPort, 10);
+    juce::StringArray lines;
+    for (const auto& line : log.take())
+        if (! line.startsWith ("RATE "))
+            lines.add (line);
+    EXPECT_EQ (lines, linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    EXPECT_TRUE (processor().isMcuMode()); // all along: nothing queues up for the audio meter
+
+    // The port appears four seconds later: it is opened within the statistics window that follows.
+    tick (4 * Scheduler::tickHz);
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    tick (Scheduler::statisticsTicks);
+    EXPECT_TRUE (dawPort->isOpen());
+    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+}
+
+TEST_F (SchedulerTest, APortChosenInDawModeIsOpenedAtOnce)
+{
+    startTakenOver();
+    setParameter ("mode", 1.0f);
+    tick();
+
+    dawPortName = VirtualMidiPorts::dawPortName;
+    tick();
+    EXPECT_TRUE (dawPort->isOpen());
+}
+
+//==============================================================================
+TEST_F (SchedulerTest, OpeningTheDawPort)
+{
+    start (false);
+    const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.";
+
+    const auto notFound = [] (const juce::String& name)
+    { return "WARNING: MCU port not found: " + name + " " + kDash + " retrying every second"; };
+
+    scheduler->openDawPort ({});
+    EXPECT_TRUE (log.take().isEmpty()); // nothing was open, nothing is opened
+
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW", note }));
+    EXPECT_TRUE (dawPort->isOpen());
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+
+    // A name that exists only as an output: no input to open, so its output stays closed too.
+    scheduler->openDawPort (VirtualMidiPorts::launchpadName);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU port closed: Glowstack Virtual DAW", notFound (VirtualMidiPorts::launchpadName) }));
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::launchpadId));
+
+    scheduler->closeDawPort();
+    EXPECT_TRUE (log.take().isEmpty());
+
+    // Reported once, not on every retry; again once another failure came in between.
+    for (const auto& name : { "No such port", "No such port", "Another", "No such port" })
+        scheduler->openDawPort (name);
+
+    EXPECT_EQ (log.take(), linesOf ({ notFound ("No such port"), notFound ("Another"), notFound ("No such port") }));
+}
+
+TEST_F (SchedulerTest, TheLaunchpadsOwnPortIsRefused)
+{
+    ports.chooseLaunchpad (VirtualMidiPorts::dawOutputId);
+    start (false);
+    log.take();
+
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    EXPECT_EQ (log.take(), linesOf ({ "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + kDash + " it is already the Launchpad output device." }));
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
+
+    // Once per choice, not once per retry.
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    EXPECT_TRUE (log.take().isEmpty());
+}
+
+TEST_F (SchedulerTest, InboundMessagesAreRecordedProbedAndRouted)
+{
+    start (false);
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    log.take();
+
+    fromDaw ({ 0xD0, 0x3C });                                                             // strip 3, level 12: routed
+    fromDaw ({ 0xD3, 0x4A });                                                             // channel pressure on channel 4, strip 4: routed
+    fromDaw ({ 0x90, 0x05, 0x7F });                                                       // arm strip 5: routed
+    fromDaw ({ 0x90, 0x08, 0x7F });                                                       // note 8: not routed
+    fromDaw ({ 0xB0, 0x10, 0x41 });                                                       // controller: not routed
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 }); // 12-byte SysEx
+    ports.waitUntilDelivered();
+
+    const auto& receiver = dawPort->getReceiver();
+    EXPECT_EQ (receiver.getLevel (3), 12);
+    EXPECT_EQ (receiver.getLevel (4), 10);
+    EXPECT_TRUE (receiver.armed[5].load());
+    EXPECT_FALSE (receiver.armed[0].load());
+
+    const auto lines = log.take();
+    ASSERT_EQ (lines.size(), 6);
+    EXPECT_EQ (lines[0], juce::String ("PROBE[1/20] d0 3c"));
+    EXPECT_EQ (lines[2], juce::String ("PROBE[3/20] 90 05 7f"));
+    EXPECT_EQ (lines[5], juce::String ("PROBE[6/20] f0 00 00 66 14 00 01 02 03 04 05 f7"));
+
+    EXPECT_TRUE (midiRingDump (256).endsWith ("  f0 00 00\n"));
+    EXPECT_TRUE (midiRingDump (256).startsWith ("MIDI ring (last 6 of 6 inbound):"));
+
+    for (int i = 0; i < 15; ++i)
+        fromDaw ({ 0xD1, 0x11 });
+    ports.waitUntilDelivered();
+
+    const auto probes = log.take();
+    ASSERT_EQ (probes.size(), 14); // the 21st message after the opening is not probed
+    EXPECT_EQ (probes[13], juce::String ("PROBE[20/20] d1 11"));
+}
+
+//==============================================================================
+TEST_F (SchedulerTest, RateLineOnlyWhenSomethingMoved)
+{
+    startTakenOver();
+    tick (Scheduler::statisticsTicks);
+    EXPECT_TRUE (log.take().isEmpty());
+
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    fromDaw ({ 0xD0, 0x3C });
+    fromDaw ({ 0xD0, 0x3B });
+    fromDaw ({ 0xD0, 0x3A });
+    ports.waitUntilDelivered();
+    scheduler->closeDawPort();
+    log.take();
+
+    produceChangingFrames (5);
+
+    tick (Scheduler::statisticsTicks);
+    EXPECT_EQ (log.take(), linesOf ({ "RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0" }));
+}
+
+TEST_F (SchedulerTest, LogIsTrimmedEverySixtyStatisticsWindows)
+{
+    start (false);
+
+    auto logFile = standaloneLogFile();
+    logFile.getParentDirectory().createDirectory();
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "12:00:00.000  line " + std::to_string (i) + " of a long log\r\n";
+    logFile.replaceWithData (big.data(), big.size());
+    ASSERT_GT (logFile.getSize(), Scheduler::trimmedLogBytes);
+
+    tick (Scheduler::statisticsTicks * Scheduler::trimWindows - 1);
+    EXPECT_GT (logFile.getSize(), Scheduler::trimmedLogBytes);
+    tick();
+    EXPECT_LE (logFile.getSize(), Scheduler::trimmedLogBytes);
+    EXPECT_TRUE (logFile.loadFileAsString().endsWith ("line 19999 of a long log\r\n"));
+}
+
+//==============================================================================
+TEST_F (SchedulerTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
+{
+    start (false);
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    log.take();
+
+    // A host's burst of device queries: Mackie Control, its extender, Logic Control, its extender.
+    // The surface is the first main unit asked for, and that alone.
+    for (const auto model : { 0x14, 0x15, 0x10, 0x11 })
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+
+    ports.waitUntilDelivered();
+    EXPECT_TRUE (ports.getSentToDaw().empty()); // the input thread only records the request
+    log.take();
+
+    tick();
+    const auto sent = ports.getSentToDaw();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (bytesOf (sent[0]), (std::vector<std::uint8_t> { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x01, 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31, 0x12, 0x34, 0x56, 0x78, 0xF7 }));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x14 (Mackie Control)" }));
+
+    // A failed send is reported and the port stays open.
+    ports.setDawOutputFails (true);
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x13, 0x00, 0xF7 });
+    ports.waitUntilDelivered();
+    log.take();
+    tick();
+    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MCU handshake: the answer to the firmware version request could not be sent " + kDash + " the DAW port stays open" }));
+    EXPECT_TRUE (dawPort->isOpen());
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+}
+
+TEST_F (SchedulerTest, TheSurfaceTakesANewIdentityOnlyWhenThePortReopens)
+{
+    start (false);
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    const auto queryAnswered = [this] (int model)
+    {
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+        ports.waitUntilDelivered();
+        const auto sentBefore = ports.getSentToDaw().size();
+        log.take();
+        tick();
+        const auto sent = ports.getSentToDaw();
+
+        if (sent.size() != sentBefore + 1)
+            return false;
+
+        const auto answer = bytesOf (sent.back());
+        return answer[4] == model && answer[5] == 0x01;
+    };
+
+    EXPECT_TRUE (queryAnswered (0x10));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x10 (Logic Control)" }));
+
+    EXPECT_FALSE (queryAnswered (0x14));
+    EXPECT_TRUE (log.take().isEmpty()); // left unanswered without a word
+
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    EXPECT_TRUE (queryAnswered (0x14));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x14 (Mackie Control)" }));
+}
+
+TEST_F (SchedulerTest, HandshakeNeedsAnOpenDawOutput)
+{
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    start (false);
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    ASSERT_TRUE (dawPort->isOpen());
+
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 });
+    ports.waitUntilDelivered();
+    log.take();
+    tick();
+    EXPECT_TRUE (log.take().isEmpty());
+
+    // Not kept for later either: a port opened afterwards hears nothing of it.
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
+    tick();
+    EXPECT_TRUE (ports.getSentToDaw().empty());
+}
+
+//==============================================================================
+// The editor has no timer of its own; after the shutdown nothing runs, not even a tick that the
+// timer had already queued.
+TEST_F (SchedulerTest, EverySecondTickRefreshesTheEditorAndNothingRunsAfterShutDown)
+{
+    startTakenOver();
+    editorRefreshes = 0;
+    tick (Scheduler::tickHz);
+    EXPECT_EQ (editorRefreshes, 60);
+
+    produceFrame (1.0f);
+    const auto sent = launchpad().getMessageCount();
+    scheduler->shutDown();
+    tick (Scheduler::statisticsTicks);
+    EXPECT_EQ (editorRefreshes, 60);
+    EXPECT_EQ (launchpad().getMessageCount(), sent);
+    EXPECT_TRUE (log.take().isEmpty());
+}
