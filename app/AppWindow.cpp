@@ -29,13 +29,14 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     dawPort = std::make_unique<DawPort> (*ports);
     launchpad = std::make_unique<LaunchpadLink> (*ports);
 
+    editorContext.midiPorts = ports;
+    editorContext.dawSettings = &settingsFiles.getMcuSettings();
+    editorContext.logFile = standaloneLogFile();
+    editorContext.showAudioSettings = [this]
+    { showSettings(); };
+
     auto& processor = *getProcessor();
-    processor.setDeviceManager (&pluginHolder->deviceManager);
-    processor.setMidiPorts (ports);
-    processor.setLogFile (standaloneLogFile());
-    processor.setShowSettingsCallback ([this]
-                                       { showSettings(); });
-    processor.setMcuSettings (&settingsFiles.getMcuSettings());
+    processor.setEditorContext (&editorContext);
 
     scheduler = std::make_unique<glow::Scheduler> (
         *launchpad, *dawPort, processor, [this]
@@ -78,11 +79,7 @@ AppWindow::~AppWindow()
     scheduler.reset();
 
     if (auto* processor = getProcessor())
-    {
-        processor->setMidiPorts (nullptr);
-        processor->setMcuSettings (nullptr);
-        processor->setShowSettingsCallback (nullptr);
-    }
+        processor->setEditorContext (nullptr);
 }
 
 glow::AppProcessor* AppWindow::getProcessor() const

@@ -7,6 +7,7 @@
 #include "app/SettingsFiles.h"
 #include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
+#include "ui/EditorContext.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -62,6 +63,7 @@ private:
     MidiPorts* ports = nullptr;
     std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<LaunchpadLink> launchpad;
+    glow::EditorContext editorContext;
     std::unique_ptr<glow::Scheduler> scheduler;
     bool shutdownDone = false;
 

@@ -326,7 +326,7 @@ bool AppProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* AppProcessor::createEditor()
 {
-    return new AppEditor (*this);
+    return new AppEditor (*this, editorContext != nullptr ? *editorContext : EditorContext {});
 }
 
 bool AppProcessor::hasEditor() const { return true; }
@@ -418,17 +418,6 @@ void AppProcessor::setDawGrid (const Grid8x8& grid) noexcept
 void AppProcessor::clearDawGrid() noexcept
 {
     dawGridValid = false;
-}
-
-void AppProcessor::setShowSettingsCallback (std::function<void()> callback)
-{
-    showSettingsCallback = std::move (callback);
-}
-
-void AppProcessor::showSettings()
-{
-    if (showSettingsCallback)
-        showSettingsCallback();
 }
 
 } // namespace glow

@@ -10,14 +10,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <vector>
 
-class MidiPorts;
-
 namespace glow
 {
+struct EditorContext;
 
 // The audio processor: meters every audio input block on the audio thread, paints the LED frame
 // that is due (60 times a second) and hands its LED messages to the main window's timer through a
@@ -25,7 +23,7 @@ namespace glow
 //
 // Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
 // parameter cache) run on the audio thread; drainMidiQueue, forceFullRefresh, setMcuMode, the DAW
-// grid and the pointer and callback accessors run on the message thread. The queue is the one
+// grid and the editor context run on the message thread. The queue is the one
 // thing both sides lock.
 class AppProcessor : public juce::AudioProcessor
 {
@@ -110,22 +108,9 @@ public:
     const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
     const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
 
-    // Non-owning links that the main window sets at construction.
-    void setDeviceManager (juce::AudioDeviceManager* manager) noexcept { deviceManager = manager; }
-    juce::AudioDeviceManager* getDeviceManager() const noexcept { return deviceManager; }
-    void setMcuSettings (juce::PropertiesFile* settings) noexcept { mcuSettings = settings; }
-    juce::PropertiesFile* getMcuSettings() const noexcept { return mcuSettings; }
-
-    // The MIDI devices the editor lists and through which it chooses the Launchpad.
-    void setMidiPorts (MidiPorts* portsToUse) noexcept { midiPorts = portsToUse; }
-    MidiPorts* getMidiPorts() const noexcept { return midiPorts; }
-
-    // The file the application logs to, which the editor's Setup Guide shows; message thread.
-    void setLogFile (const juce::File& file) { logFile = file; }
-    const juce::File& getLogFile() const noexcept { return logFile; }
-
-    void setShowSettingsCallback (std::function<void()> callback);
-    void showSettings();
+    // Message thread. What the editors this processor creates reach beyond it (see EditorContext);
+    // the window sets it at construction and clears it before it goes. Null gives an empty one.
+    void setEditorContext (const EditorContext* context) noexcept { editorContext = context; }
 
 private:
     void applyStyle (int style) noexcept;
@@ -154,11 +139,7 @@ private:
     float boostDb = -1.0f;
     float currentSensitivity = -1.0f;
 
-    juce::AudioDeviceManager* deviceManager = nullptr;
-    juce::PropertiesFile* mcuSettings = nullptr;
-    MidiPorts* midiPorts = nullptr;
-    juce::File logFile;
-    std::function<void()> showSettingsCallback;
+    const EditorContext* editorContext = nullptr;
 
     std::atomic<bool> mcuMode { false };
     std::atomic<bool> fullRefreshRequested { false };

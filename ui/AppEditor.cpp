@@ -51,9 +51,10 @@ void setupComboBox (juce::ComboBox& box, const juce::StringArray& items)
 }
 
 //==============================================================================
-AppEditor::AppEditor (AppProcessor& p)
+AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     : juce::AudioProcessorEditor (p)
     , processor (p)
+    , context (std::move (editorContext))
     , launchpadPicker ("Launchpad")
     , audioTab (lookAndFeel, "Audio meter", theme::c (theme::accent))
     , mcuTab (lookAndFeel, "MCU meter", theme::c (theme::ink))
@@ -109,7 +110,10 @@ AppEditor::AppEditor (AppProcessor& p)
 
     settingsButton.setButtonText ("Audio Settings...");
     settingsButton.onClick = [this]
-    { processor.showSettings(); };
+    {
+        if (context.showAudioSettings)
+            context.showAudioSettings();
+    };
     addAndMakeVisible (settingsButton);
 
     monoButton.setButtonText ("Mono Sum");
@@ -157,7 +161,7 @@ void AppEditor::setParameter (const char* parameterId, int value)
 //==============================================================================
 void AppEditor::refreshLaunchpadList()
 {
-    const auto* ports = processor.getMidiPorts();
+    const auto* ports = context.midiPorts;
     const auto current = ports != nullptr ? ports->getLaunchpadIdentifier() : juce::String();
     launchpadPicker.refresh (outputsOf (ports), [&current] (const MidiPortInfo& device)
                              { return device.identifier == current; });
@@ -165,15 +169,15 @@ void AppEditor::refreshLaunchpadList()
 
 void AppEditor::refreshMcuPortList()
 {
-    const auto* settings = processor.getMcuSettings();
+    const auto* settings = context.dawSettings;
     const auto saved = settings != nullptr ? settings->getValue (settingsKeys::mcuPortName, {}) : juce::String();
-    mcuPortPicker.refresh (inputsOf (processor.getMidiPorts()), [&saved] (const MidiPortInfo& device)
+    mcuPortPicker.refresh (inputsOf (context.midiPorts), [&saved] (const MidiPortInfo& device)
                            { return device.name == saved; });
 }
 
 void AppEditor::chooseLaunchpad()
 {
-    auto* ports = processor.getMidiPorts();
+    auto* ports = context.midiPorts;
     if (ports == nullptr)
         return;
 
@@ -192,7 +196,7 @@ void AppEditor::chooseLaunchpad()
 
 void AppEditor::chooseMcuPort()
 {
-    auto* settings = processor.getMcuSettings();
+    auto* settings = context.dawSettings;
     if (settings == nullptr)
         return;
 
@@ -202,7 +206,7 @@ void AppEditor::chooseMcuPort()
     }
     else
     {
-        const auto devices = inputsOf (processor.getMidiPorts());
+        const auto devices = inputsOf (context.midiPorts);
         const int k = mcuPortPicker.getChosenIndex (devices.size());
         if (k >= 0)
             settings->setValue (settingsKeys::mcuPortName, devices.getReference (k).name);
@@ -457,38 +461,9 @@ juce::Rectangle<float> AppEditor::getArrowHitRect (int edge) const noexcept
 }
 
 //==============================================================================
-// Events that reach the panel itself at a child's place (only tests send those) go on to that
-// child, as a click on the screen would.
-void AppEditor::forwardToChild (const juce::MouseEvent& e, void (juce::Component::*handler) (const juce::MouseEvent&))
-{
-    for (auto* child : { static_cast<juce::Component*> (&warnings), static_cast<juce::Component*> (&orientationPicker) })
-    {
-        if (child->isVisible() && child->getBounds().contains (e.getPosition()))
-        {
-            (child->*handler) (e.getEventRelativeTo (child));
-            return;
-        }
-    }
-}
-
-void AppEditor::mouseMove (const juce::MouseEvent& e)
-{
-    forwardToChild (e, &juce::Component::mouseMove);
-}
-
-void AppEditor::mouseExit (const juce::MouseEvent&)
-{
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-}
-
-void AppEditor::mouseUp (const juce::MouseEvent& e)
-{
-    forwardToChild (e, &juce::Component::mouseUp);
-}
-
 void AppEditor::setUpHelpDialog (juce::DialogWindow::LaunchOptions& options)
 {
-    options.content.setOwned (std::make_unique<HelpPanel> (lookAndFeel, processor.getLogFile()).release());
+    options.content.setOwned (std::make_unique<HelpPanel> (lookAndFeel, context.logFile).release());
     options.dialogTitle = "Setup Guide";
     options.dialogBackgroundColour = theme::c (theme::paper);
     options.escapeKeyTriggersCloseButton = true;

@@ -4,6 +4,7 @@
 #include "device/LaunchpadProtocol.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
+#include "ui/EditorContext.h"
 #include "ui/DevicePicker.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
@@ -28,17 +29,17 @@ class AppProcessor;
     The editor paints the paper, the word mark and the rules, and lays out its children, which
     draw themselves.
 
-    It reaches the rest of the system only through the processor: parameters through its tree,
-    the Launchpad and the DAW port lists through its MIDI port layer (the Launchpad is chosen
-    there; the main window hears of it through the port layer's change broadcast), the DAW port
-    choice through the ".mcu" settings under "mcuPortName", and the audio settings through
-    showSettings(). A 60 Hz refresh follows the parameters (tabs, visibility, layout, orientation),
-    refreshes the device lists once a second when the set of names changed, and hands the preview
-    its pads. Only
-    what changed is painted again: each child repaints its own changes, and the whole panel is
-    repainted only when the mode or the style changes.
+    It reaches the parameters and the pictures through the processor, and the rest through its
+    context: the Launchpad and the DAW port lists through the MIDI port layer (the Launchpad is
+    chosen there; the main window hears of it through the port layer's change broadcast), the DAW
+    port choice through the ".mcu" settings under "mcuPortName", the audio settings dialog and the
+    log file the Setup Guide names. A 60 Hz refresh follows the parameters (tabs, visibility,
+    layout, orientation), refreshes the device lists once a second when the set of names changed,
+    and hands the preview its pads. Only what changed is painted again: each child repaints its
+    own changes, and the whole panel is repainted only when the mode or the style changes. Mouse
+    events go to the children, which act on them themselves.
 
-    Message thread only. The processor outlives the editor.
+    Message thread only. The processor and what the context points to outlive the editor.
 */
 class AppEditor : public juce::AudioProcessorEditor
 {
@@ -59,7 +60,7 @@ public:
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
     static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
 
-    explicit AppEditor (AppProcessor& processor);
+    AppEditor (AppProcessor& processor, EditorContext context);
     ~AppEditor() override;
 
     /** Rebuild a device selector when the names of the listed devices changed; the selection is
@@ -74,9 +75,6 @@ public:
         out again; does nothing while neither mode nor style changed since the last call. */
     void updateControlVisibility();
 
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
@@ -115,7 +113,6 @@ private:
     void chooseOrientation (int orientation);
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
-    void forwardToChild (const juce::MouseEvent&, void (juce::Component::*handler) (const juce::MouseEvent&));
 
     void drawBrand (juce::Graphics&, juce::Rectangle<int> area);
     void drawWarnings (juce::Graphics&, juce::Rectangle<int> area);
@@ -123,6 +120,7 @@ private:
     void drawMeterPreview (juce::Graphics&, juce::Rectangle<int> area);
 
     AppProcessor& processor;
+    EditorContext context;
     LookAndFeel_Tarnwell lookAndFeel;
 
     DevicePicker launchpadPicker;

@@ -90,7 +90,8 @@ struct Fixture : test::EditorFixture<TestPorts>
 {
     TestEditor& makeEditor()
     {
-        editor = std::make_unique<TestEditor> (processor);
+        editor = std::make_unique<TestEditor> (processor, context);
+        editor->setVisible (true); // as in the window: only a visible panel finds its children under a click
         editor->refresh();
         return *editor;
     }
@@ -349,7 +350,7 @@ TEST (AppEditor, ClickingAClusterSetsItsOrientation)
     for (const auto& click : clicks)
     {
         f.set ("orientation", click.orientation == 0 ? 1.0f : 0.0f);
-        editor.mouseUp (test::pressAt (editor, click.at));
+        test::clickAt (editor, click.at);
         EXPECT_EQ (f.raw ("orientation"), click.orientation) << click.at.toString();
     }
 
@@ -357,7 +358,7 @@ TEST (AppEditor, ClickingAClusterSetsItsOrientation)
     f.set ("orientation", 2.0f);
     for (const juce::Point<float> at : { juce::Point<float> { 276.5f, 73.0f }, { 342.0f, 87.0f }, { 400.0f, 240.0f } })
     {
-        editor.mouseUp (test::pressAt (editor, at));
+        test::clickAt (editor, at);
         EXPECT_EQ (f.raw ("orientation"), 2) << at.toString();
     }
 }
@@ -418,9 +419,9 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     EXPECT_TRUE (editor.getWarningsArea().toFloat().contains (link));
     EXPECT_NEAR (link.getCentreX(), editor.getWarningsArea().toFloat().getCentreX(), 1.0f);
 
-    editor.mouseUp (test::pressAt (editor, link.getTopLeft().translated (1.0f, 1.0f)));
+    test::clickAt (editor, link.getTopLeft().translated (1.0f, 1.0f));
     EXPECT_EQ (editor.helpOpenings, 1);
-    editor.mouseUp (test::pressAt (editor, link.getBottomRight().translated (1.0f, 1.0f)));
+    test::clickAt (editor, link.getBottomRight().translated (1.0f, 1.0f));
     EXPECT_EQ (editor.helpOpenings, 1);
 
     f.set ("mode", 0.0f);
@@ -751,7 +752,7 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
 TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
 {
     AppProcessor processor;
-    AppEditor editor (processor);
+    AppEditor editor (processor, {});
     editor.refresh();
 
     for (auto* box : { &Access::launchpadBox (editor), &Access::mcuPortBox (editor) })

@@ -2,9 +2,10 @@
 #pragma once
 
 // A processor on virtual devices, with a ".mcu" settings file of the test's own, prepared and
-// ready for an editor; Ports is the port layer (the virtual one, or a test's variant of it).
+// ready for an editor, and the context an editor is made with; Ports is the port layer (the virtual one, or a test's variant of it).
 
 #include "processor/AppProcessor.h"
+#include "ui/EditorContext.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -20,8 +21,7 @@ struct EditorFixture
 
     EditorFixture()
     {
-        processor.setMidiPorts (&ports);
-        processor.setMcuSettings (&settings);
+        processor.setEditorContext (&context);
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
     }
@@ -63,6 +63,7 @@ struct EditorFixture
                                   .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
     juce::PropertiesFile settings { settingsFile, settingsOptions() };
     Ports ports;
+    EditorContext context { &ports, &settings, {}, nullptr };
     AppProcessor processor;
 };
 } // namespace glow::test

@@ -46,7 +46,7 @@ struct Fixture : test::EditorFixture<VirtualMidiPorts>
     AppEditor& editor()
     {
         if (editorInstance == nullptr)
-            editorInstance = std::make_unique<AppEditor> (processor);
+            editorInstance = std::make_unique<AppEditor> (processor, context);
         editorInstance->refresh();
         return *editorInstance;
     }

@@ -85,4 +85,18 @@ inline juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> 
                              1,
                              false);
 }
+
+/** A click at a point of a panel, as the window delivers it: the release goes to the component
+    that the panel finds at that point (its child there, or itself), in that component's
+    coordinates. */
+inline void clickAt (juce::Component& panel, juce::Point<float> position)
+{
+    auto* target = panel.getComponentAt (position);
+
+    if (target == nullptr)
+        return;
+
+    const auto local = target->getLocalPoint (&panel, position);
+    target->mouseUp (pressAt (*target, local));
+}
 } // namespace glow::test

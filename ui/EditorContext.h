@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+
+class MidiPorts;
+
+namespace glow
+{
+
+// What the editor reaches beyond the processor's parameters and pictures. The window fills it in
+// and hands it to the processor, which gives each editor it creates a copy. A part left empty is
+// left out: no list to show, no choice saved, no dialog.
+//
+// Message thread. Whatever it points to outlives every editor.
+struct EditorContext
+{
+    // Lists the Launchpad outputs and the DAW inputs; the Launchpad is chosen here.
+    MidiPorts* midiPorts = nullptr;
+
+    // The ".mcu" settings, where the chosen DAW port is saved by name.
+    juce::PropertiesFile* dawSettings = nullptr;
+
+    // The file the application logs to, which the Setup Guide names.
+    juce::File logFile;
+
+    // Opens the audio settings dialog.
+    std::function<void()> showAudioSettings;
+};
+
+} // namespace glow
