@@ -3,6 +3,9 @@
 
 #include "app/Log.h"
 
+namespace glow
+{
+
 AppLogger::AppLogger()
     : FileLogger (standaloneLogFile(), LogFile::welcomeMessage, LogFile::maxInitialSizeBytes)
 {
@@ -19,3 +22,5 @@ void AppLogger::trim (juce::int64 maxBytes)
     const juce::ScopedLock lock (fileLock);
     trimFileSize (getLogFile(), maxBytes);
 }
+
+} // namespace glow

@@ -3,6 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace glow
+{
+
 // The application's file logger: JUCE's FileLogger with the application's file, banner and
 // initial cut, whose entries and trims exclude each other. A trim rewrites the file; without the
 // shared lock an entry written by another thread during the copy would be lost.
@@ -19,3 +22,5 @@ public:
 private:
     juce::CriticalSection fileLock;
 };
+
+} // namespace glow

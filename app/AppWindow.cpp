@@ -16,9 +16,12 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+namespace glow
+{
+
 //==============================================================================
 AppWindow::AppWindow (MidiPorts* portsToUse)
-    : DocumentWindow ("Glowstack: Launchpad Mini MK3", glow::theme::c (glow::theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
+    : DocumentWindow ("Glowstack: Launchpad Mini MK3", theme::c (theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settingsFiles.takeAudioSettings().release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
 
@@ -38,7 +41,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     auto& processor = *getProcessor();
     processor.setEditorContext (&editorContext);
 
-    scheduler = std::make_unique<glow::Scheduler> (
+    scheduler = std::make_unique<Scheduler> (
         *launchpad, *dawPort, processor, [this]
         { return readMcuPortName(); },
         [this]
@@ -82,9 +85,9 @@ AppWindow::~AppWindow()
         processor->setEditorContext (nullptr);
 }
 
-glow::AppProcessor* AppWindow::getProcessor() const
+AppProcessor* AppWindow::getProcessor() const
 {
-    return dynamic_cast<glow::AppProcessor*> (pluginHolder->processor.get());
+    return dynamic_cast<AppProcessor*> (pluginHolder->processor.get());
 }
 
 juce::String AppWindow::getMidiDeviceId() const
@@ -123,7 +126,7 @@ void AppWindow::showSettings()
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Audio Settings";
     options.content.setOwned (new SettingsPanel (pluginHolder->deviceManager));
-    options.dialogBackgroundColour = glow::theme::c (glow::theme::paper);
+    options.dialogBackgroundColour = theme::c (theme::paper);
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.escapeKeyTriggersCloseButton = true;
@@ -139,5 +142,7 @@ void AppWindow::refreshEditor()
 
 juce::String AppWindow::readMcuPortName() const
 {
-    return settingsFiles.getMcuSettings().getValue (glow::settingsKeys::mcuPortName, {});
+    return settingsFiles.getMcuSettings().getValue (settingsKeys::mcuPortName, {});
 }
+
+} // namespace glow

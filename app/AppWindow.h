@@ -18,6 +18,9 @@ namespace juce
 class StandalonePluginHolder;
 }
 
+namespace glow
+{
+
 // The application's one window and the owner of every long-lived object: the plug-in holder (with
 // the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
 // Launchpad link, the DAW port and the output scheduler, whose timer the window starts. It follows
@@ -34,7 +37,7 @@ public:
     explicit AppWindow (MidiPorts* portsToUse = nullptr);
     ~AppWindow() override;
 
-    glow::AppProcessor* getProcessor() const;
+    AppProcessor* getProcessor() const;
 
     // The Launchpad output's identifier; empty when none is chosen.
     juce::String getMidiDeviceId() const;
@@ -48,7 +51,7 @@ public:
     void showSettings();
 
     // What tests and the simulator look at.
-    glow::Scheduler& getScheduler() noexcept { return *scheduler; }
+    Scheduler& getScheduler() noexcept { return *scheduler; }
     DawPort& getDawPort() noexcept { return *dawPort; }
     const LaunchpadLink& getLaunchpadLink() const noexcept { return *launchpad; }
     juce::PropertiesFile& getMcuSettings() const noexcept { return settingsFiles.getMcuSettings(); }
@@ -63,9 +66,11 @@ private:
     MidiPorts* ports = nullptr;
     std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<LaunchpadLink> launchpad;
-    glow::EditorContext editorContext;
-    std::unique_ptr<glow::Scheduler> scheduler;
+    EditorContext editorContext;
+    std::unique_ptr<Scheduler> scheduler;
     bool shutdownDone = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
 };
+
+} // namespace glow

@@ -7,5 +7,5 @@
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
-    return new LaunchpadMeterApp();
+    return new glow::LaunchpadMeterApp();
 }

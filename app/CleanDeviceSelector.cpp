@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CleanDeviceSelector.h"
 
+namespace glow
+{
+
 CleanDeviceSelector::CleanDeviceSelector (juce::AudioDeviceManager& deviceManager)
     : AudioDeviceSelectorComponent (deviceManager,
                                     0,     // minimum input channels
@@ -15,3 +18,5 @@ CleanDeviceSelector::CleanDeviceSelector (juce::AudioDeviceManager& deviceManage
 }
 
 CleanDeviceSelector::~CleanDeviceSelector() = default;
+
+} // namespace glow

@@ -3,6 +3,9 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+namespace glow
+{
+
 // JUCE's audio device selector cut down to what the meter needs: an input device with one or two
 // channels (shown as a stereo pair), its sample rate and buffer size; no outputs and no MIDI.
 class CleanDeviceSelector : public juce::AudioDeviceSelectorComponent
@@ -11,3 +14,5 @@ public:
     explicit CleanDeviceSelector (juce::AudioDeviceManager& deviceManager);
     ~CleanDeviceSelector() override;
 };
+
+} // namespace glow

@@ -3,6 +3,9 @@
 
 #include "ui/AppEditor.h"
 
+namespace glow
+{
+
 ContentComponent::ContentComponent (juce::AudioProcessor* processorToShow)
     : processor (processorToShow)
 {
@@ -36,6 +39,8 @@ void ContentComponent::resized()
 
 void ContentComponent::refreshEditor()
 {
-    if (auto* appEditor = dynamic_cast<glow::AppEditor*> (editor.get()))
+    if (auto* appEditor = dynamic_cast<AppEditor*> (editor.get()))
         appEditor->refresh();
 }
+
+} // namespace glow

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace glow
+{
+
 // The main window's content: the processor's editor at its own size, or an empty panel of
 // 440 x 240 when there is no processor or it has no editor. The editor is handed back to the
 // processor before it goes. Message thread; the processor outlives the component.
@@ -28,3 +31,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentComponent)
 };
+
+} // namespace glow

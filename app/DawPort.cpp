@@ -4,6 +4,9 @@
 #include "app/Log.h"
 #include "app/MidiRing.h"
 
+namespace glow
+{
+
 namespace
 {
 const juce::String& kDash = LogText::dash;
@@ -135,33 +138,33 @@ bool DawPort::isListed() const
 // A host that asks for the surface waits for these answers before it sends any meter.
 void DawPort::answerHandshake()
 {
-    handshake.takePendingAnswers ([this] (glow::McuHandshake::Pending pending)
+    handshake.takePendingAnswers ([this] (McuHandshake::Pending pending)
                                   { answer (pending); });
 }
 
-void DawPort::answer (glow::McuHandshake::Pending pending)
+void DawPort::answer (McuHandshake::Pending pending)
 {
     if (output == nullptr)
         return;
 
-    const auto request = glow::McuHandshake::describeRequest (pending.request);
+    const auto request = McuHandshake::describeRequest (pending.request);
 
-    if (output->send (glow::McuHandshake::answerFor (pending)))
+    if (output->send (McuHandshake::answerFor (pending)))
         logT ("MCU handshake: " + request + " answered" + describeIdentity (pending));
     else
         logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
 }
 
 // The device query's answer says which surface the host now talks to.
-juce::String DawPort::describeIdentity (glow::McuHandshake::Pending pending)
+juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
 {
-    if (pending.request != glow::McuHandshake::Request::deviceQuery)
+    if (pending.request != McuHandshake::Request::deviceQuery)
         return {};
 
-    return " as " + glow::McuHandshake::describeModel (pending.model);
+    return " as " + McuHandshake::describeModel (pending.model);
 }
 
-bool DawPort::render (glow::LaunchpadDriver& driver, glow::Orientation orientation) noexcept
+bool DawPort::render (LaunchpadDriver& driver, Orientation orientation) noexcept
 {
     return receiver.updateGrid (driver, orientation, clock());
 }
@@ -192,3 +195,5 @@ bool DawPort::isForReceiver (const juce::MidiMessage& message) noexcept
     const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
     return message.isChannelPressure() || isArmNote;
 }
+
+} // namespace glow

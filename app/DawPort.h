@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+namespace glow
+{
+
 // The virtual MIDI port a DAW sends its Mackie Control data to, found by name: its input (which
 // feeds the receiver) and, when the platform lists one of that name, its output (which carries the
 // handshake's answers).
@@ -53,9 +56,9 @@ public:
     int takeInboundCount() noexcept { return inboundCount.exchange (0, std::memory_order_relaxed); }
 
     // Paints the meters into the frame buffer at the port's clock; see MCUReceiver::updateGrid.
-    bool render (glow::LaunchpadDriver& driver, glow::Orientation orientation) noexcept;
+    bool render (LaunchpadDriver& driver, Orientation orientation) noexcept;
 
-    const glow::MCUReceiver& getReceiver() const noexcept { return receiver; }
+    const MCUReceiver& getReceiver() const noexcept { return receiver; }
 
     // MIDI input thread: the ring, the counters, the probe lines, then the routing: meters and
     // record-arm notes to the receiver, anything else to the handshake.
@@ -73,8 +76,8 @@ private:
     bool isLaunchpadDevice (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs) const;
     void openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs);
     bool reportFailure (const juce::String& line);
-    void answer (glow::McuHandshake::Pending pending);
-    static juce::String describeIdentity (glow::McuHandshake::Pending pending);
+    void answer (McuHandshake::Pending pending);
+    static juce::String describeIdentity (McuHandshake::Pending pending);
 
     MidiPorts& ports;
     Clock clock;
@@ -84,10 +87,12 @@ private:
     juce::String name;
     juce::String lastFailure; // the failure last logged, until the port opens
 
-    glow::MCUReceiver receiver;
-    glow::McuHandshake handshake;
+    MCUReceiver receiver;
+    McuHandshake handshake;
     std::atomic<int> inboundCount { 0 };
     std::atomic<int> probeRemaining { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (DawPort)
 };
+
+} // namespace glow

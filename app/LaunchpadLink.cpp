@@ -4,6 +4,9 @@
 #include "app/Log.h"
 #include "device/LaunchpadDriver.h"
 
+namespace glow
+{
+
 namespace
 {
 const juce::String& kArrow = LogText::arrow;
@@ -59,8 +62,8 @@ void LaunchpadLink::sendTakeover()
     if (! ports.hasLaunchpadOutput())
         return;
 
-    glow::LaunchpadDriver takeover;
-    takeover.setLayout (glow::LayoutMode::Programmer);
+    LaunchpadDriver takeover;
+    takeover.setLayout (LayoutMode::Programmer);
     juce::MidiBuffer sequence;
     takeover.generateFullTakeover (sequence, 0);
 
@@ -120,7 +123,7 @@ void LaunchpadLink::sendShutdownReset()
     if (! canSend())
         return;
 
-    glow::LaunchpadDriver reset;
+    LaunchpadDriver reset;
     juce::MidiBuffer sequence;
     reset.generateReset (sequence, 0);
 
@@ -223,3 +226,5 @@ void LaunchpadLink::reconnect (const MidiPortInfo& device)
     logT ("Launchpad reconnected: " + device.name);
     sendTakeover();
 }
+
+} // namespace glow

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace glow
+{
+
 // The chosen Launchpad as the scheduler sees it: every send to it, the takeover (the reset at
 // once, the rest of the sequence two ticks later so that the device has left its boot state), the
 // reset at shutdown, and the replug check that notices the device leaving the list and takes it
@@ -15,7 +18,7 @@
 class LaunchpadLink
 {
 public:
-    using MidiMsg = glow::AppProcessor::MidiMsg;
+    using MidiMsg = AppProcessor::MidiMsg;
 
     static constexpr int takeoverTicks = 2;
 
@@ -70,3 +73,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (LaunchpadLink)
 };
+
+} // namespace glow

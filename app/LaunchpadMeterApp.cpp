@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <iostream>
 
+namespace glow
+{
+
 namespace
 {
 // Runs on whichever thread faulted. It writes the report without the time prefix and then ends
@@ -103,3 +106,5 @@ void LaunchpadMeterApp::systemRequestedQuit()
 
     quit();
 }
+
+} // namespace glow

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace glow
+{
+
 class AppWindow;
 class MidiPorts;
 
@@ -34,3 +37,5 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<AppWindow> mainWindow;
 };
+
+} // namespace glow

@@ -4,6 +4,9 @@
 #include "app/AppLogger.h"
 #include "app/SettingsFolder.h"
 
+namespace glow
+{
+
 juce::String logTimePrefix (const juce::Time& time)
 {
     return juce::String::formatted ("%02d:%02d:%02d.%03d  ",
@@ -39,7 +42,9 @@ void trimLogFile (juce::int64 maxBytes)
         juce::FileLogger::trimFileSize (standaloneLogFile(), maxBytes);
 }
 
-juce::File glow::launchpadLogFile()
+juce::File launchpadLogFile()
 {
     return standaloneLogFile();
 }
+
+} // namespace glow

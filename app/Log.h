@@ -3,6 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace glow
+{
+
 // The application's log: one plain-text file that a person reads, one entry per line, each entry
 // prefixed with the local time of day. Safe to call from any thread; the installed FileLogger
 // serialises entries. Before a logger is installed (and after it is removed) entries go wherever
@@ -24,12 +27,9 @@ juce::String logTimePrefix (const juce::Time& time);
 // in JUCE's log folder elsewhere.
 juce::File standaloneLogFile();
 
-namespace glow
-{
 // The same file, as the help panel's "Show log file" is given it. Only computes the path; creates
 // nothing.
 juce::File launchpadLogFile();
-} // namespace glow
 
 // Cuts the log file to its last maxBytes bytes, starting at a line break. While the application's
 // logger is installed the cut excludes its entries, so no line written meanwhile is lost.
@@ -42,3 +42,5 @@ inline constexpr const char* fileName = "Glowstack Launchpad Mini MK3.log";
 inline constexpr const char* welcomeMessage = "=== Glowstack Launchpad Mini MK3 started ===";
 inline constexpr juce::int64 maxInitialSizeBytes = 128 * 1024;
 } // namespace LogFile
+
+} // namespace glow

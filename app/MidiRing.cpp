@@ -5,6 +5,9 @@
 #include <array>
 #include <atomic>
 
+namespace glow
+{
+
 namespace
 {
 constexpr std::uint32_t kRingSize = 256;
@@ -92,3 +95,5 @@ void midiRingClear()
 
     gMidiRingWrite.store (0, std::memory_order_relaxed);
 }
+
+} // namespace glow

@@ -3,6 +3,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace glow
+{
+
 // The last 256 MIDI messages received on the DAW port, kept for the crash report.
 //
 // midiRingPush runs on the MIDI input thread for every inbound message: one atomic add, one clock
@@ -20,3 +23,5 @@ juce::String midiRingDump (int maxLines);
 
 // Forgets every recording. For tests: the application never clears the ring.
 void midiRingClear();
+
+} // namespace glow

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+namespace glow
+{
+
 OutputQueue::OutputQueue (const char* name)
     : modeName (name)
 {
@@ -39,3 +42,5 @@ int OutputQueue::sendFromFront (int budget, const Send& send)
     messages.erase (messages.begin(), messages.begin() + count);
     return count;
 }
+
+} // namespace glow

@@ -6,13 +6,16 @@
 #include <functional>
 #include <vector>
 
+namespace glow
+{
+
 // One of the scheduler's two queues of LED messages on their way to the Launchpad (the audio
 // meter's and the DAW meter's). Messages leave from the front, in order, at most a budget per
 // tick. Message thread only.
 class OutputQueue
 {
 public:
-    using MidiMsg = glow::AppProcessor::MidiMsg;
+    using MidiMsg = AppProcessor::MidiMsg;
     using Send = std::function<bool (const MidiMsg&)>;
 
     // The mode named in the log line of a failed send ("audio" or "MCU").
@@ -35,3 +38,5 @@ private:
     const char* modeName;
     std::vector<MidiMsg> messages;
 };
+
+} // namespace glow

@@ -18,6 +18,9 @@
 #endif
 #endif
 
+namespace glow
+{
+
 void QueuedXEvents::dispatch()
 {
 #if JUCE_LINUX
@@ -34,3 +37,5 @@ void QueuedXEvents::dispatch()
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
 #endif
 }
+
+} // namespace glow

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+namespace glow
+{
+
 // Dispatches the X events that Xlib has already read off the X connection but nobody has handled.
 //
 // JUCE's Linux event loop handles X events only when poll() finds the X connection's socket
@@ -26,3 +29,5 @@ class QueuedXEvents
 public:
     static void dispatch();
 };
+
+} // namespace glow

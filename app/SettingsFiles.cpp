@@ -3,6 +3,9 @@
 
 #include "app/SettingsFolder.h"
 
+namespace glow
+{
+
 namespace
 {
 std::unique_ptr<juce::PropertiesFile> open (const char* suffix)
@@ -26,3 +29,5 @@ std::unique_ptr<juce::PropertiesFile> SettingsFiles::takeAudioSettings()
     jassert (audioSettings != nullptr);
     return std::move (audioSettings);
 }
+
+} // namespace glow

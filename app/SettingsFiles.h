@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace glow
+{
+
 // The application's two settings files, opened from the settings folder (see SettingsFolder)
 // after the settings of an earlier build were moved there: ".settings", which the standalone
 // plug-in holder takes over (audio device set-up and the processor's state), and ".mcu" (the DAW
@@ -28,3 +31,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFiles)
 };
+
+} // namespace glow

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+namespace glow
+{
+
 namespace
 {
 const juce::String& kArrow = LogText::arrow;
@@ -104,3 +107,5 @@ juce::String SettingsFolder::moveSettingsFiles (const juce::File& from, const ju
 
     return "NOTE: settings of an earlier version moved " + transition;
 }
+
+} // namespace glow

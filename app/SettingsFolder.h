@@ -3,6 +3,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace glow
+{
+
 // Where the two settings files (".settings" and ".mcu") live, and the move of files that an
 // earlier build left elsewhere.
 //
@@ -41,3 +44,5 @@ public:
 
     static constexpr const char* suffixes[] = { ".settings", ".mcu" };
 };
+
+} // namespace glow

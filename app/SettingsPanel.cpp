@@ -3,6 +3,9 @@
 
 #include "ui/Theme.h"
 
+namespace glow
+{
+
 namespace
 {
 constexpr int kTitleHeight = 36;
@@ -24,13 +27,13 @@ SettingsPanel::~SettingsPanel()
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (glow::theme::c (glow::theme::paper));
+    g.fillAll (theme::c (theme::paper));
 
     g.setFont (lookAndFeel.interFont (12.0f, 400).withExtraKerningFactor (0.1f));
-    g.setColour (glow::theme::c (glow::theme::mutedInk));
+    g.setColour (theme::c (theme::mutedInk));
     g.drawText ("AUDIO SETTINGS", kMargin, 0, getWidth() - 2 * kMargin, kTitleHeight, juce::Justification::centredLeft, true);
 
-    g.setColour (glow::theme::c (glow::theme::rule));
+    g.setColour (theme::c (theme::rule));
     g.fillRect (0, kTitleHeight, getWidth(), 1);
 }
 
@@ -38,3 +41,5 @@ void SettingsPanel::resized()
 {
     selector.setBounds (getLocalBounds().withTrimmedTop (kTitleHeight + 1).reduced (kMargin, 0).withTrimmedBottom (kMargin));
 }
+
+} // namespace glow

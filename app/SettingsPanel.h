@@ -4,6 +4,9 @@
 #include "app/CleanDeviceSelector.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 
+namespace glow
+{
+
 // The content of the modal "Audio Settings" dialog: a titled panel around the audio device
 // selector, in the application's theme. Message thread only.
 class SettingsPanel : public juce::Component
@@ -19,8 +22,10 @@ public:
     static constexpr int height = 316;
 
 private:
-    glow::LookAndFeel_Tarnwell lookAndFeel;
+    LookAndFeel_Tarnwell lookAndFeel;
     CleanDeviceSelector selector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };
+
+} // namespace glow

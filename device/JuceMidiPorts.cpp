@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/JuceMidiPorts.h"
 
+namespace glow
+{
+
 namespace
 {
 // A platform driver may throw when the device has gone away; that counts as a failed send.
@@ -123,3 +126,5 @@ std::unique_ptr<MidiOutputPort> JuceMidiPorts::openOutput (const juce::String& i
 
     return nullptr;
 }
+
+} // namespace glow

@@ -3,6 +3,9 @@
 
 #include "device/MidiPorts.h"
 
+namespace glow
+{
+
 // The platform's MIDI devices through JUCE. The Launchpad output is the audio device manager's
 // default MIDI output, so the device manager opens, owns and remembers it.
 class JuceMidiPorts : public MidiPorts
@@ -26,3 +29,5 @@ public:
 private:
     juce::AudioDeviceManager& deviceManager;
 };
+
+} // namespace glow

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace glow
+{
+
 // A MIDI device as the platform lists it: the name the user sees and the identifier it opens by.
 struct MidiPortInfo
 {
@@ -73,3 +76,5 @@ public:
     virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) = 0;
 };
+
+} // namespace glow

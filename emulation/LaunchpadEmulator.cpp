@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "emulation/LaunchpadEmulator.h"
 
+namespace glow
+{
+
 namespace
 {
 constexpr int kHeaderSize = 5;
@@ -13,7 +16,7 @@ juce::String hexBytes (const std::uint8_t* bytes, int size)
 
 bool hasDeviceHeader (const std::uint8_t* body, int size)
 {
-    return size >= kHeaderSize && std::equal (glow::Midi::SysExHeader.begin(), glow::Midi::SysExHeader.end(), body);
+    return size >= kHeaderSize && std::equal (Midi::SysExHeader.begin(), Midi::SysExHeader.end(), body);
 }
 } // namespace
 
@@ -63,9 +66,9 @@ bool LaunchpadEmulator::interpret (const std::uint8_t* bytes, int size)
 
     switch (body[kHeaderSize])
     {
-        case glow::Midi::CmdProgLiveMode:
+        case Midi::CmdProgLiveMode:
             return interpretModeSelect (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
-        case glow::Midi::CmdLedLighting:
+        case Midi::CmdLedLighting:
             return interpretLighting (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
         default:
             return false;
@@ -77,7 +80,7 @@ bool LaunchpadEmulator::interpretModeSelect (const std::uint8_t* body, int size)
     if (size != 1 || body[0] > 1)
         return false;
 
-    mode = body[0] == glow::Midi::ProgrammerMode ? Mode::Programmer : Mode::Live;
+    mode = body[0] == Midi::ProgrammerMode ? Mode::Programmer : Mode::Live;
     return true;
 }
 
@@ -85,7 +88,7 @@ bool LaunchpadEmulator::interpretLighting (const std::uint8_t* specs, int size)
 {
     const auto count = size / kSpecSize;
 
-    if (size % kSpecSize != 0 || count == 0 || count > glow::Midi::MaxSpecsPerMessage)
+    if (size % kSpecSize != 0 || count == 0 || count > Midi::MaxSpecsPerMessage)
         return false;
 
     // The device rejects the whole message if any spec is malformed: check first, then apply.
@@ -93,7 +96,7 @@ bool LaunchpadEmulator::interpretLighting (const std::uint8_t* specs, int size)
     {
         const auto* spec = specs + i * kSpecSize;
 
-        if (spec[0] != glow::Midi::LightRgb || ! isLed (spec[1]) || spec[2] > 127 || spec[3] > 127 || spec[4] > 127)
+        if (spec[0] != Midi::LightRgb || ! isLed (spec[1]) || spec[2] > 127 || spec[3] > 127 || spec[4] > 127)
             return false;
     }
 
@@ -117,18 +120,18 @@ LaunchpadEmulator::Mode LaunchpadEmulator::getMode() const
     return mode;
 }
 
-glow::Color::Rgb LaunchpadEmulator::getLed (int ledIndex) const
+Color::Rgb LaunchpadEmulator::getLed (int ledIndex) const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return isLed (ledIndex) ? leds[(size_t) ledIndex] : glow::Color::Rgb {};
+    return isLed (ledIndex) ? leds[(size_t) ledIndex] : Color::Rgb {};
 }
 
-glow::Color::Rgb LaunchpadEmulator::getPad (int row, int col) const
+Color::Rgb LaunchpadEmulator::getPad (int row, int col) const
 {
     if (row < 0 || row >= 8 || col < 0 || col >= 8)
         return {};
 
-    return getLed (glow::XYLayout::note (row, col));
+    return getLed (XYLayout::note (row, col));
 }
 
 std::vector<std::vector<std::uint8_t>> LaunchpadEmulator::getMessages() const
@@ -185,3 +188,5 @@ bool LaunchpadEmulator::isLed (int ledIndex) noexcept
 
     return row >= 1 && row <= 8 && col >= 1 && col <= 9;
 }
+
+} // namespace glow

@@ -7,6 +7,9 @@
 #include <mutex>
 #include <vector>
 
+namespace glow
+{
+
 // A Launchpad Mini MK3 as far as this system drives it: it interprets the programmer/Live mode
 // select and RGB LED-lighting SysEx over its 80 LEDs (64 pads, 8 top buttons, 8 side buttons) and
 // keeps its mode, the colour of every LED and every message it received. Anything else (a note or
@@ -33,10 +36,10 @@ public:
     Mode getMode() const;
 
     // The colour of an LED by its index (11..98); black for an index that is no LED.
-    glow::Color::Rgb getLed (int ledIndex) const;
+    Color::Rgb getLed (int ledIndex) const;
 
     // The colour of the pad in this row and column of the grid (row 0 at the top).
-    glow::Color::Rgb getPad (int row, int col) const;
+    Color::Rgb getPad (int row, int col) const;
 
     std::vector<std::vector<std::uint8_t>> getMessages() const;
     int getMessageCount() const;
@@ -64,9 +67,11 @@ private:
 
     mutable std::mutex lock;
     Mode mode = Mode::Live;
-    std::array<glow::Color::Rgb, 100> leds {};
+    std::array<Color::Rgb, 100> leds {};
     std::vector<std::vector<std::uint8_t>> messages;
     juce::int64 byteCount = 0;
     juce::StringArray errors;
     int sendsBeforeFailure = -1;
 };
+
+} // namespace glow

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace glow
+{
+
 // Turns a raw MIDI byte stream, as a driver reads it from a wire, into whole messages: running
 // status, real-time bytes anywhere (even inside a SysEx), SysEx of any length up to a bound. Bytes
 // that cannot start or continue a message (data bytes with no status, a stray F7, undefined
@@ -173,3 +176,5 @@ private:
     bool inSysEx = false;
     std::vector<std::uint8_t> sysEx;
 };
+
+} // namespace glow

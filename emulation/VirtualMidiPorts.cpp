@@ -5,6 +5,9 @@
 #include <deque>
 #include <thread>
 
+namespace glow
+{
+
 //==============================================================================
 // An open virtual input: a thread that delivers the queued messages while the port is started.
 class VirtualMidiPorts::InputPort : public MidiInputPort
@@ -415,3 +418,5 @@ void VirtualMidiPorts::portClosed (OutputPort* port)
     const std::lock_guard<std::mutex> guard (portsLock);
     openOutputs.removeFirstMatchingValue (port);
 }
+
+} // namespace glow

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <vector>
 
+namespace glow
+{
+
 // MIDI devices for machines without a MIDI system: an emulated Launchpad output, a DAW port (an
 // input whose messages the owner supplies and an output of the same name, which records what it
 // is sent) and one other ordinary input and output. Messages supplied for an input arrive on that
@@ -105,3 +108,5 @@ private:
     std::vector<juce::MidiMessage> sentToDaw;
     mutable std::atomic<int> listings { 0 };
 };
+
+} // namespace glow

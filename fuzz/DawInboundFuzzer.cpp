@@ -37,11 +37,11 @@ enum class Step
 
 struct DawPath
 {
-    VirtualMidiPorts ports;
-    DawPort port { ports };
+    glow::VirtualMidiPorts ports;
+    glow::DawPort port { ports };
     const glow::MCUReceiver& receiver = port.getReceiver();
     glow::LaunchpadDriver driver;
-    MidiByteParser parser;
+    glow::MidiByteParser parser;
     glow::Orientation orientation = glow::Orientation::BottomToTop;
     double nowMs = 1000.0;
 
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 path.driver.clearAll();
                 break;
             case Step::dumpRing:
-                require (midiRingDump (input.ConsumeIntegralInRange<int> (0, 300)).isNotEmpty(), "empty ring dump");
+                require (glow::midiRingDump (input.ConsumeIntegralInRange<int> (0, 300)).isNotEmpty(), "empty ring dump");
                 break;
         }
     }

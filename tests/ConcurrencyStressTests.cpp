@@ -22,6 +22,8 @@
 #include <iterator>
 #include <thread>
 
+using namespace glow;
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;

@@ -5,10 +5,9 @@
 
 #include <functional>
 
-class MidiPorts;
-
 namespace glow
 {
+class MidiPorts;
 
 // What the editor reaches beyond the processor's parameters and pictures. The window fills it in
 // and hands it to the processor, which gives each editor it creates a copy. A part left empty is

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using namespace glow;
+
 namespace
 {
 // JUCE's window system with one window on the desktop, as the app has it; made once for every run

@@ -11,6 +11,7 @@
 
 namespace
 {
+using namespace glow;
 using namespace glow::test;
 
 constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };

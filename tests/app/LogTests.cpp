@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace glow;
+
 TEST (Log, TimePrefixIsHoursMinutesSecondsMillisecondsThenTwoSpaces)
 {
     struct Case

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+using namespace glow;
+
 namespace
 {
 class MidiRingTest : public ::testing::Test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace glow;
+
 namespace
 {
 OutputQueue::MidiMsg messageNumber (int n)

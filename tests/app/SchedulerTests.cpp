@@ -10,6 +10,7 @@
 
 namespace
 {
+using namespace glow;
 using namespace glow::test;
 using glow::Scheduler;
 

@@ -12,6 +12,7 @@
 
 namespace
 {
+using namespace glow;
 using namespace glow::test;
 
 const juce::String kSettings = "Glowstack Launchpad Mini MK3.settings";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace glow;
+
 TEST (SettingsPanel, LayoutAndPaint)
 {
     juce::AudioDeviceManager deviceManager;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace glow;
+
 using glow::Color::Rgb;
 
 namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace glow;
+
 namespace
 {
 std::vector<std::uint8_t> bytesOf (const std::string& hex)

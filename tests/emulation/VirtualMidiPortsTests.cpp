@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace glow;
+
 namespace
 {
 struct Recorder : public juce::MidiInputCallback, public juce::ChangeListener

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <iostream>
 
+namespace glow
+{
+
 namespace
 {
-juce::String hexColour (const glow::Color::Rgb& colour)
+juce::String hexColour (const Color::Rgb& colour)
 {
     return juce::String::formatted ("%02x%02x%02x", colour.r, colour.g, colour.b);
 }
@@ -207,3 +210,5 @@ bool LaunchpadStateFiles::replaceWithText (const juce::File& file, const juce::S
 
     return std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
 }
+
+} // namespace glow

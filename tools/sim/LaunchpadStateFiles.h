@@ -10,6 +10,9 @@
 #include <mutex>
 #include <thread>
 
+namespace glow
+{
+
 // Shows an emulated Launchpad to other processes as two files in a folder:
 //  - launchpad.state, replaced whole (written to a temporary file, then renamed) whenever the
 //    device changed, so a reader never sees half of it: "mode programmer" or "mode live";
@@ -50,7 +53,7 @@ private:
     struct Snapshot
     {
         LaunchpadEmulator::Mode mode = LaunchpadEmulator::Mode::Live;
-        std::array<glow::Color::Rgb, 100> leds {};
+        std::array<Color::Rgb, 100> leds {};
         juce::int64 messages = 0;
         juce::int64 bytes = 0;
         juce::int64 errors = 0;
@@ -86,3 +89,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaunchpadStateFiles)
 };
+
+} // namespace glow

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace glow
+{
+
 namespace
 {
 juce::String lastError()
@@ -112,3 +115,5 @@ void NamedPipeReader::run()
             return;
     }
 }
+
+} // namespace glow

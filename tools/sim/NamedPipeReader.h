@@ -8,6 +8,9 @@
 #include <functional>
 #include <thread>
 
+namespace glow
+{
+
 // A named pipe that other processes write into: a thread of its own reads the bytes as they come
 // and hands each chunk to the callback, on that thread. Writers may come and go; the pipe stays
 // open for the next one.
@@ -36,3 +39,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NamedPipeReader)
 };
+
+} // namespace glow

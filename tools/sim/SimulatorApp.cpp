@@ -3,6 +3,9 @@
 
 #include <iostream>
 
+namespace glow
+{
+
 namespace
 {
 constexpr int kUsageError = 2;
@@ -178,3 +181,5 @@ bool SimulatorApp::refuse (const juce::String& reason)
     quit();
     return false;
 }
+
+} // namespace glow

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+namespace glow
+{
+
 // The virtual MIDI devices of the simulator, in a base class of their own so that they are built
 // before the application object and outlive it.
 struct SimulatorDevices
@@ -62,3 +65,5 @@ private:
 
     bool started = false;
 };
+
+} // namespace glow

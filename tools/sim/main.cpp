@@ -15,7 +15,7 @@ const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
 juce::JUCEApplicationBase* juce_CreateApplication();
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
-    return new SimulatorApp (gProcessStartMs);
+    return new glow::SimulatorApp (gProcessStartMs);
 }
 
 JUCE_MAIN_FUNCTION_DEFINITION
