@@ -33,7 +33,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     launchpad = std::make_unique<LaunchpadLink> (*ports);
 
     editorContext.midiPorts = ports;
-    editorContext.dawSettings = &settingsFiles.getMcuSettings();
+    editorContext.dawSettings = &settingsFiles.getDawSettings();
     editorContext.logFile = standaloneLogFile();
     editorContext.showAudioSettings = [this]
     { showSettings(); };
@@ -43,7 +43,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     scheduler = std::make_unique<Scheduler> (
         *launchpad, *dawPort, processor, [this]
-        { return readMcuPortName(); },
+        { return readDawPortName(); },
         [this]
         { refreshEditor(); });
 
@@ -140,9 +140,9 @@ void AppWindow::refreshEditor()
         content->refreshEditor();
 }
 
-juce::String AppWindow::readMcuPortName() const
+juce::String AppWindow::readDawPortName() const
 {
-    return settingsFiles.getMcuSettings().getValue (settingsKeys::mcuPortName, {});
+    return settingsFiles.getDawSettings().getValue (settingsKeys::dawPortName, {});
 }
 
 } // namespace glow

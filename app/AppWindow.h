@@ -54,10 +54,10 @@ public:
     Scheduler& getScheduler() noexcept { return *scheduler; }
     DawPort& getDawPort() noexcept { return *dawPort; }
     const LaunchpadLink& getLaunchpadLink() const noexcept { return *launchpad; }
-    juce::PropertiesFile& getMcuSettings() const noexcept { return settingsFiles.getMcuSettings(); }
+    juce::PropertiesFile& getDawSettings() const noexcept { return settingsFiles.getDawSettings(); }
 
 private:
-    juce::String readMcuPortName() const;
+    juce::String readDawPortName() const;
     void refreshEditor();
 
     SettingsFiles settingsFiles; // first in, last out: the holder takes one of them in its constructor

@@ -152,7 +152,7 @@ void Scheduler::switchToDaw()
 {
     logT ("MODE SWITCH " + kArrow + " DAW");
     dawActive = true;
-    processor.setMcuMode (true);
+    processor.setDawMode (true);
 
     dawDriver.clearAll();
     dawDriver.invalidateSentState();
@@ -179,7 +179,7 @@ void Scheduler::switchToAudio()
 
     closeDawPort();
 
-    processor.setMcuMode (false);
+    processor.setDawMode (false);
     processor.clearDawGrid();
     processor.forceFullRefresh();
 }

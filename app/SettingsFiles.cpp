@@ -18,10 +18,10 @@ SettingsFiles::SettingsFiles()
 {
     SettingsFolder::moveLegacyFiles();
     audioSettings = open (".settings");
-    mcuSettings = open (".mcu");
+    dawSettings = open (".mcu");
 
-    if (! mcuSettings->isValidFile())
-        mcuSettings->setNeedsToBeSaved (true);
+    if (! dawSettings->isValidFile())
+        dawSettings->setNeedsToBeSaved (true);
 }
 
 std::unique_ptr<juce::PropertiesFile> SettingsFiles::takeAudioSettings()

@@ -23,11 +23,11 @@ public:
     // The ".settings" file, once, for the plug-in holder that owns it from then on.
     std::unique_ptr<juce::PropertiesFile> takeAudioSettings();
 
-    juce::PropertiesFile& getMcuSettings() const noexcept { return *mcuSettings; }
+    juce::PropertiesFile& getDawSettings() const noexcept { return *dawSettings; }
 
 private:
     std::unique_ptr<juce::PropertiesFile> audioSettings;
-    std::unique_ptr<juce::PropertiesFile> mcuSettings;
+    std::unique_ptr<juce::PropertiesFile> dawSettings;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFiles)
 };

@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         setParameters (processor, plan.parameters);
 
-        processor.setMcuMode (plan.dawMode);
+        processor.setDawMode (plan.dawMode);
 
         if (plan.requestRefresh)
             processor.forceFullRefresh();

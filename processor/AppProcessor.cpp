@@ -205,7 +205,7 @@ void AppProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (mcuMode.load (std::memory_order_relaxed))
+    if (dawMode.load (std::memory_order_relaxed))
     {
         buffer.clear();
         midi.clear();
@@ -404,9 +404,9 @@ void AppProcessor::forceFullRefresh() noexcept
     fullRefreshRequested.store (true);
 }
 
-void AppProcessor::setMcuMode (bool enabled) noexcept
+void AppProcessor::setDawMode (bool enabled) noexcept
 {
-    mcuMode.store (enabled);
+    dawMode.store (enabled);
 }
 
 void AppProcessor::setDawGrid (const Grid8x8& grid) noexcept

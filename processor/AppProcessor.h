@@ -22,7 +22,7 @@ struct EditorContext;
 // locked queue. Its audio output is always silent, and it never talks to a device itself.
 //
 // Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
-// parameter cache) run on the audio thread; drainMidiQueue, forceFullRefresh, setMcuMode, the DAW
+// parameter cache) run on the audio thread; drainMidiQueue, forceFullRefresh, setDawMode, the DAW
 // grid and the editor context run on the message thread. The queue is the one
 // thing both sides lock.
 class AppProcessor : public juce::AudioProcessor
@@ -96,8 +96,8 @@ public:
     void forceFullRefresh() noexcept;
 
     // Message thread. While on, blocks only return silence: nothing is metered or queued.
-    void setMcuMode (bool enabled) noexcept;
-    bool isMcuMode() const noexcept { return mcuMode.load(); }
+    void setDawMode (bool enabled) noexcept;
+    bool isDawMode() const noexcept { return dawMode.load(); }
 
     // Message thread: the DAW meter picture for the editor's preview.
     void setDawGrid (const Grid8x8& grid) noexcept;
@@ -141,7 +141,7 @@ private:
 
     const EditorContext* editorContext = nullptr;
 
-    std::atomic<bool> mcuMode { false };
+    std::atomic<bool> dawMode { false };
     std::atomic<bool> fullRefreshRequested { false };
 
     std::mutex queueMutex;

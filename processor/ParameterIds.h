@@ -18,7 +18,7 @@ namespace ids
 
 namespace settingsKeys
 {
-    inline constexpr const char* mcuPortName = "mcuPortName"; // the chosen DAW port, by name
+    inline constexpr const char* dawPortName = "mcuPortName"; // the chosen DAW port, by name, under the key saved files carry
 } // namespace settingsKeys
 
 // The choice of the "mode" parameter.

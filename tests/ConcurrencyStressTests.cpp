@@ -179,7 +179,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
             processor.forceFullRefresh();
 
         if (round % 50 == 0)
-            processor.setMcuMode (round % 100 == 0);
+            processor.setDawMode (round % 100 == 0);
 
         // The editor's preview of the audio meter.
         const auto left = processor.getMeterEngine().getChannelState (0);
@@ -228,7 +228,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     auto window = std::make_unique<AppWindow> (&ports);
     window->getScheduler().stopTimer();
-    window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    window->getDawSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
     processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
     processor.prepareToPlay (kSampleRate, kMaxBlock);

@@ -57,10 +57,10 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     , context (std::move (editorContext))
     , launchpadPicker ("Launchpad")
     , audioTab (lookAndFeel, "Audio meter", theme::c (theme::accent))
-    , mcuTab (lookAndFeel, "MCU meter", theme::c (theme::ink))
+    , dawTab (lookAndFeel, "MCU meter", theme::c (theme::ink))
     , boostKnob (lookAndFeel, kKnobSize, {}, "dB")
     , monoButton (lookAndFeel)
-    , mcuPortPicker ("Virtual MIDI Port")
+    , dawPortPicker ("Virtual MIDI Port")
     , warnings (lookAndFeel)
 {
     setLookAndFeel (&lookAndFeel);
@@ -85,15 +85,15 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
 
     audioTab.onClick = [this]
     { setParameter (ids::mode, (int) Mode::audio); };
-    mcuTab.onClick = [this]
+    dawTab.onClick = [this]
     { setParameter (ids::mode, (int) Mode::daw); };
     addAndMakeVisible (audioTab);
-    addAndMakeVisible (mcuTab);
+    addAndMakeVisible (dawTab);
 
-    refreshMcuPortList();
-    mcuPortPicker.onChoose = [this]
-    { chooseMcuPort(); };
-    addAndMakeVisible (mcuPortPicker);
+    refreshDawPortList();
+    dawPortPicker.onChoose = [this]
+    { chooseDawPort(); };
+    addAndMakeVisible (dawPortPicker);
 
     auto& apvts = processor.getAPVTS();
 
@@ -124,11 +124,11 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     // Each part is found by its id (by tests, and by anyone inspecting the component tree).
     const std::pair<juce::Component*, const char*> ids[] = {
         { &audioTab, "audioTab" },
-        { &mcuTab, "mcuTab" },
+        { &dawTab, "dawTab" },
         { &launchpadPicker.getLabel(), "launchpadLabel" },
         { &launchpadPicker.getBox(), "launchpadBox" },
-        { &mcuPortPicker.getLabel(), "mcuPortLabel" },
-        { &mcuPortPicker.getBox(), "mcuPortBox" },
+        { &dawPortPicker.getLabel(), "dawPortLabel" },
+        { &dawPortPicker.getBox(), "dawPortBox" },
         { &styleLabel, "styleLabel" },
         { &styleBox, "styleBox" },
         { &boostLabel, "boostLabel" },
@@ -167,11 +167,11 @@ void AppEditor::refreshLaunchpadList()
                              { return device.identifier == current; });
 }
 
-void AppEditor::refreshMcuPortList()
+void AppEditor::refreshDawPortList()
 {
     const auto* settings = context.dawSettings;
-    const auto saved = settings != nullptr ? settings->getValue (settingsKeys::mcuPortName, {}) : juce::String();
-    mcuPortPicker.refresh (inputsOf (context.midiPorts), [&saved] (const MidiPortInfo& device)
+    const auto saved = settings != nullptr ? settings->getValue (settingsKeys::dawPortName, {}) : juce::String();
+    dawPortPicker.refresh (inputsOf (context.midiPorts), [&saved] (const MidiPortInfo& device)
                            { return device.name == saved; });
 }
 
@@ -194,22 +194,22 @@ void AppEditor::chooseLaunchpad()
         ports->chooseLaunchpad (devices.getReference (k).identifier);
 }
 
-void AppEditor::chooseMcuPort()
+void AppEditor::chooseDawPort()
 {
     auto* settings = context.dawSettings;
     if (settings == nullptr)
         return;
 
-    if (mcuPortPicker.isNoneChosen())
+    if (dawPortPicker.isNoneChosen())
     {
-        settings->setValue (settingsKeys::mcuPortName, juce::String());
+        settings->setValue (settingsKeys::dawPortName, juce::String());
     }
     else
     {
         const auto devices = inputsOf (context.midiPorts);
-        const int k = mcuPortPicker.getChosenIndex (devices.size());
+        const int k = dawPortPicker.getChosenIndex (devices.size());
         if (k >= 0)
-            settings->setValue (settingsKeys::mcuPortName, devices.getReference (k).name);
+            settings->setValue (settingsKeys::dawPortName, devices.getReference (k).name);
     }
 
     settings->saveIfNeeded();
@@ -226,7 +226,7 @@ void AppEditor::syncRadioButtons()
 {
     const auto mode = processor.getMode();
     audioTab.setActive (mode == Mode::audio);
-    mcuTab.setActive (mode == Mode::daw);
+    dawTab.setActive (mode == Mode::daw);
 }
 
 void AppEditor::updateControlVisibility()
@@ -244,7 +244,7 @@ void AppEditor::updateControlVisibility()
     for (auto* control : std::initializer_list<juce::Component*> { &styleBox, &styleLabel, &boostKnob, &boostLabel, &settingsButton, &monoButton })
         control->setVisible (audio);
 
-    mcuPortPicker.setVisible (! audio);
+    dawPortPicker.setVisible (! audio);
     warnings.setVisible (! audio);
 
     styleActiveLabels (audio);
@@ -274,7 +274,7 @@ void AppEditor::styleActiveLabels (bool audio)
     }
     else
     {
-        style (mcuPortPicker.getLabel());
+        style (dawPortPicker.getLabel());
     }
 }
 
@@ -291,7 +291,7 @@ void AppEditor::resized()
     auto top = getLocalBounds().removeFromTop (topBarHeight);
     top.removeFromLeft (sidebarWidth);
     audioTab.setBounds (top.removeFromLeft (top.getWidth() / 2));
-    mcuTab.setBounds (top);
+    dawTab.setBounds (top);
 
     const auto content = getLocalBounds().withTop (kSidebarTop).withTrimmedLeft (sidebarWidth).reduced (kContentInset);
     const auto grid = content.reduced (kPickerMarginX, kPickerMarginY);
@@ -309,7 +309,7 @@ void AppEditor::resized()
     if (processor.getMode() == Mode::daw)
     {
         side.removeFromTop (8);
-        mcuPortPicker.setBounds (side.removeFromTop (DevicePicker::preferredHeight));
+        dawPortPicker.setBounds (side.removeFromTop (DevicePicker::preferredHeight));
         side.removeFromTop (8);
         warningsArea = side;
         warnings.setBounds (warningsArea);
@@ -353,7 +353,7 @@ void AppEditor::refresh()
         refreshLaunchpadList();
 
         if (processor.getMode() == Mode::daw)
-            refreshMcuPortList();
+            refreshDawPortList();
     }
 
     // Each part repaints what changed in it; nothing else is painted again.
@@ -380,7 +380,7 @@ void AppEditor::paintOverChildren (juce::Graphics& g)
     if (audioTab.isActive())
         g.fillRect (sidebarWidth, 0, 1, topBarHeight);
 
-    const auto active = (audioTab.isActive() ? audioTab : mcuTab).getBounds();
+    const auto active = (audioTab.isActive() ? audioTab : dawTab).getBounds();
     g.fillRect (0, topBarHeight, active.getX(), 1);
     g.fillRect (active.getRight(), topBarHeight, w - active.getRight(), 1);
 }

@@ -66,7 +66,7 @@ public:
     /** Rebuild a device selector when the names of the listed devices changed; the selection is
         set without notification, so a rebuild never changes the choice. */
     void refreshLaunchpadList();
-    void refreshMcuPortList();
+    void refreshDawPortList();
 
     /** Marks the tab of the current mode as the active one. */
     void syncRadioButtons();
@@ -109,7 +109,7 @@ private:
     void setParameter (const char* parameterId, int value);
 
     void chooseLaunchpad();
-    void chooseMcuPort();
+    void chooseDawPort();
     void chooseOrientation (int orientation);
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
@@ -125,7 +125,7 @@ private:
 
     DevicePicker launchpadPicker;
     ModeTab audioTab;
-    ModeTab mcuTab;
+    ModeTab dawTab;
     juce::TextButton settingsButton;
     juce::ComboBox styleBox;
     Knob boostKnob;
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> boostAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoAttachment;
 
-    DevicePicker mcuPortPicker;
+    DevicePicker dawPortPicker;
     DawWarnings warnings;
     OrientationPicker orientationPicker;
     PadPreview preview;

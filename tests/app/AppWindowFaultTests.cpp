@@ -24,7 +24,7 @@ juce::String audioError (int depth)
     return "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
 }
 
-juce::String mcuError (int depth)
+juce::String dawError (int depth)
 {
     return "ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
 }
@@ -65,7 +65,7 @@ protected:
     void startDawMetering (std::initializer_list<int> codes)
     {
         startMetering();
-        window->getMcuSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+        window->getDawSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
         setParameter ("mode", 1.0f);
         tick();
         ASSERT_TRUE (window->getDawPort().isOpen());
@@ -206,7 +206,7 @@ TEST_F (AppWindowFaultTest, FailureInDawMode)
     sendCodes ({ 1, 3, 5, 8, 10, 12, 13, 13 });
     log.take(); // the probes
     tick();
-    EXPECT_EQ (log.take(), linesOf ({ mcuError (1) }));
+    EXPECT_EQ (log.take(), linesOf ({ dawError (1) }));
 
     takeOverAgain();
     expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
@@ -221,7 +221,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheSwitchToAudio)
     tick();
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
     EXPECT_FALSE (window->getScheduler().isDawActive());
-    EXPECT_FALSE (processor().isMcuMode());
+    EXPECT_FALSE (processor().isDawMode());
 
     takeOverAgain();
     expectWholePicture (meterPicture (0));
@@ -270,7 +270,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
     tick (glow::Scheduler::statisticsTicks);
     EXPECT_TRUE (window->getDawPort().isOpen());
-    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (processor().isDawMode());
     EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });

@@ -92,14 +92,14 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
 TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
 {
     startTakenOver();
-    auto* mcuTab = dynamic_cast<glow::ModeTab*> (findById (*window, "mcuTab"));
-    ASSERT_NE (mcuTab, nullptr);
+    auto* dawTab = dynamic_cast<glow::ModeTab*> (findById (*window, "dawTab"));
+    ASSERT_NE (dawTab, nullptr);
 
     for (const auto mode : { 1.0f, 0.0f, 1.0f })
     {
         setParameter ("mode", mode);
         tick (2);
-        EXPECT_EQ (mcuTab->isActive(), mode == 1.0f);
+        EXPECT_EQ (dawTab->isActive(), mode == 1.0f);
     }
 }
 

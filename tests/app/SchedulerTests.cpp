@@ -130,7 +130,7 @@ TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
     tick();
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW" }));
     EXPECT_TRUE (scheduler->isDawActive());
-    EXPECT_TRUE (processor().isMcuMode());
+    EXPECT_TRUE (processor().isDawMode());
     EXPECT_TRUE (processor().isDawGridValid());
     EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::Rgb {}); // the blank DAW meter repainted every pad
 
@@ -138,7 +138,7 @@ TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
     tick();
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio" }));
     EXPECT_FALSE (scheduler->isDawActive());
-    EXPECT_FALSE (processor().isMcuMode());
+    EXPECT_FALSE (processor().isDawMode());
     EXPECT_FALSE (processor().isDawGridValid());
 
     produceFrame (1.0f); // the forced refresh repaints the audio meter in full
@@ -195,7 +195,7 @@ TEST_F (SchedulerTest, AMissingDawPortIsLookedForOnceASecondAndReportedOnce)
         if (! line.startsWith ("RATE "))
             lines.add (line);
     EXPECT_EQ (lines, linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
-    EXPECT_TRUE (processor().isMcuMode()); // all along: nothing queues up for the audio meter
+    EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
 
     // The port appears four seconds later: it is opened within the statistics window that follows.
     tick (4 * Scheduler::tickHz);

@@ -180,8 +180,8 @@ TEST_F (SettingsMoveAtStartTest, TheWindowStartsWithTheMovedSettings)
 
     const auto moved = configHome.getChildFile ("Glowstack Launchpad Mini MK3");
     EXPECT_EQ (log.take(), linesOf ({ "NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + kArrow + " " + moved.getFullPathName() }));
-    EXPECT_EQ (window->getMcuSettings().getValue ("mcuPortName"), "Old DAW Port");
-    EXPECT_EQ (window->getMcuSettings().getFile(), moved.getChildFile (kMcu));
+    EXPECT_EQ (window->getDawSettings().getValue ("mcuPortName"), "Old DAW Port");
+    EXPECT_EQ (window->getDawSettings().getFile(), moved.getChildFile (kMcu));
     EXPECT_FALSE (legacy.exists());
 
     window.reset();

@@ -404,13 +404,13 @@ TEST (AppProcessorBlocks, BoostAndMonoSumComeBeforeMetering)
 TEST (AppProcessorBlocks, DawModeLeavesEverythingUntouched)
 {
     Fixture f;
-    f.processor.setMcuMode (true);
+    f.processor.setDawMode (true);
     f.process (2, 1.0f, 1.0f);
 
     EXPECT_EQ (f.processor.getMeterEngine().channels[0].level.load(), 0.0f);
     EXPECT_TRUE (f.drain().empty());
 
-    f.processor.setMcuMode (false);
+    f.processor.setDawMode (false);
     f.process (2, 1.0f, 1.0f);
     EXPECT_EQ (f.drain().size(), 1u);
 }

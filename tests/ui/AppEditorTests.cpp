@@ -34,10 +34,10 @@ struct Access
     }
 
     static juce::ComboBox& launchpadBox (juce::Component& e) { return part<juce::ComboBox> (e, "launchpadBox"); }
-    static juce::ComboBox& mcuPortBox (juce::Component& e) { return part<juce::ComboBox> (e, "mcuPortBox"); }
+    static juce::ComboBox& dawPortBox (juce::Component& e) { return part<juce::ComboBox> (e, "dawPortBox"); }
     static juce::ComboBox& styleBox (juce::Component& e) { return part<juce::ComboBox> (e, "styleBox"); }
     static glow::ModeTab& audioTab (juce::Component& e) { return part<glow::ModeTab> (e, "audioTab"); }
-    static glow::ModeTab& mcuTab (juce::Component& e) { return part<glow::ModeTab> (e, "mcuTab"); }
+    static glow::ModeTab& dawTab (juce::Component& e) { return part<glow::ModeTab> (e, "dawTab"); }
 };
 } // namespace
 
@@ -195,7 +195,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
 
     const Row shared[] = {
         { "audioTab", { 192, 0, 224, 36 } },
-        { "mcuTab", { 416, 0, 224, 36 } },
+        { "dawTab", { 416, 0, 224, 36 } },
         { "launchpadLabel", { 14, 51, 164, 14 } },
         { "launchpadBox", { 14, 69, 164, 28 } },
     };
@@ -208,8 +208,8 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
         { "settingsButton", { 14, 403, 164, 28 } },
     };
     const Row daw[] = {
-        { "mcuPortLabel", { 14, 105, 164, 14 } },
-        { "mcuPortBox", { 14, 123, 164, 28 } },
+        { "dawPortLabel", { 14, 105, 164, 14 } },
+        { "dawPortBox", { 14, 123, 164, 28 } },
     };
 
     Fixture f;
@@ -235,11 +235,11 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
     EXPECT_TRUE (editor.getWarningsArea().isEmpty());
 
     // The MCU tab only changes the parameter; the next tick shows the DAW controls.
-    Access::mcuTab (editor).mouseDown (test::pressAt (Access::mcuTab (editor), { 10.0f, 10.0f }));
+    Access::dawTab (editor).mouseDown (test::pressAt (Access::dawTab (editor), { 10.0f, 10.0f }));
     EXPECT_EQ (f.raw ("mode"), 1);
     EXPECT_TRUE (Access::audioTab (editor).isActive());
     editor.refresh();
-    EXPECT_TRUE (Access::mcuTab (editor).isActive());
+    EXPECT_TRUE (Access::dawTab (editor).isActive());
     EXPECT_FALSE (Access::audioTab (editor).isActive());
 
     for (const auto& row : shared)
@@ -266,7 +266,7 @@ TEST (AppEditor, SectionLabelsAreUpperCaseAndTheCurrentModesAreGreen)
     { return dynamic_cast<juce::Label*> (Access::byName (editor, name)); };
 
     EXPECT_EQ (label ("launchpadLabel")->getText(), "LAUNCHPAD");
-    EXPECT_EQ (label ("mcuPortLabel")->getText(), "VIRTUAL MIDI PORT");
+    EXPECT_EQ (label ("dawPortLabel")->getText(), "VIRTUAL MIDI PORT");
     EXPECT_EQ (label ("styleLabel")->getText(), "STYLE");
     EXPECT_EQ (label ("boostLabel")->getText(), "BOOST");
 
@@ -275,7 +275,7 @@ TEST (AppEditor, SectionLabelsAreUpperCaseAndTheCurrentModesAreGreen)
         EXPECT_EQ (label (name)->findColour (juce::Label::textColourId), theme::c (theme::accent)) << name;
         EXPECT_FLOAT_EQ (label (name)->getFont().getHeight(), 12.0f) << name;
     }
-    EXPECT_EQ (label ("mcuPortLabel")->findColour (juce::Label::textColourId), theme::c (theme::mutedInk));
+    EXPECT_EQ (label ("dawPortLabel")->findColour (juce::Label::textColourId), theme::c (theme::mutedInk));
 
     EXPECT_EQ (itemsOf (Access::styleBox (editor)), (juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" }));
 }
@@ -624,12 +624,12 @@ TEST (AppEditor, DeviceListsShowTheVirtualDevicesAndPreselectTheChoices)
 
     auto& editor = f.makeEditor();
     auto& launchpads = Access::launchpadBox (editor);
-    auto& mcuPorts = Access::mcuPortBox (editor);
+    auto& dawPorts = Access::dawPortBox (editor);
 
     EXPECT_EQ (itemsOf (launchpads), (juce::StringArray { "(None)", VirtualMidiPorts::launchpadName, VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
     EXPECT_EQ (launchpads.getSelectedId(), 2);
-    EXPECT_EQ (itemsOf (mcuPorts), (juce::StringArray { "(None)", VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
-    EXPECT_EQ (mcuPorts.getSelectedId(), 2);
+    EXPECT_EQ (itemsOf (dawPorts), (juce::StringArray { "(None)", VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
+    EXPECT_EQ (dawPorts.getSelectedId(), 2);
     EXPECT_EQ (f.ports.choices, 0);
 }
 
@@ -655,7 +655,7 @@ TEST (AppEditor, ChoosingADawPortStoresItsNameAndSaves)
 {
     Fixture f;
     auto& editor = f.makeEditor();
-    auto& box = Access::mcuPortBox (editor);
+    auto& box = Access::dawPortBox (editor);
 
     box.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (f.settings.getValue ("mcuPortName"), VirtualMidiPorts::dawPortName);
@@ -675,8 +675,8 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
     f.set ("mode", 1.0f);
     auto& editor = f.makeEditor();
     auto& launchpads = Access::launchpadBox (editor);
-    auto& mcuPorts = Access::mcuPortBox (editor);
-    EXPECT_EQ (mcuPorts.getSelectedId(), 1); // a saved name that is missing shows "(None)"...
+    auto& dawPorts = Access::dawPortBox (editor);
+    EXPECT_EQ (dawPorts.getSelectedId(), 1); // a saved name that is missing shows "(None)"...
 
     // The user's selection stands while the devices stay the same.
     launchpads.setSelectedId (3, juce::dontSendNotification);
@@ -692,8 +692,8 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
     EXPECT_EQ (launchpads.getNumItems(), 5);
     EXPECT_EQ (launchpads.getItemText (4), "USB Keys");
     EXPECT_EQ (launchpads.getSelectedId(), 1);
-    EXPECT_EQ (mcuPorts.getNumItems(), 4);
-    EXPECT_EQ (mcuPorts.getSelectedId(), 4); // ...and comes back when the port does
+    EXPECT_EQ (dawPorts.getNumItems(), 4);
+    EXPECT_EQ (dawPorts.getSelectedId(), 4); // ...and comes back when the port does
 
     EXPECT_EQ (f.ports.choices, 0);
     EXPECT_EQ (f.ports.getLaunchpadIdentifier(), "");
@@ -727,7 +727,7 @@ TEST (AppEditor, AChoiceOfADeviceThatWentAwayIsIgnored)
     f.ports.extraOutputs.clear();
     f.ports.extraInputs.clear();
     Access::launchpadBox (editor).setSelectedId (5, juce::sendNotificationSync);
-    Access::mcuPortBox (editor).setSelectedId (4, juce::sendNotificationSync);
+    Access::dawPortBox (editor).setSelectedId (4, juce::sendNotificationSync);
 
     EXPECT_EQ (f.ports.choices, 0);
     EXPECT_EQ (f.settings.getValue ("mcuPortName"), VirtualMidiPorts::dawPortName);
@@ -737,16 +737,16 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
 {
     Fixture f;
     auto& editor = f.makeEditor();
-    auto& mcuPorts = Access::mcuPortBox (editor);
+    auto& dawPorts = Access::dawPortBox (editor);
 
     f.ports.extraInputs.add ({ "Late Port", "late-in" });
     for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
         editor.refresh();
-    EXPECT_EQ (mcuPorts.getNumItems(), 3);
+    EXPECT_EQ (dawPorts.getNumItems(), 3);
 
     f.set ("mode", 1.0f);
     editor.refresh();
-    EXPECT_EQ (mcuPorts.getNumItems(), 4);
+    EXPECT_EQ (dawPorts.getNumItems(), 4);
 }
 
 TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
@@ -755,7 +755,7 @@ TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
     AppEditor editor (processor, {});
     editor.refresh();
 
-    for (auto* box : { &Access::launchpadBox (editor), &Access::mcuPortBox (editor) })
+    for (auto* box : { &Access::launchpadBox (editor), &Access::dawPortBox (editor) })
     {
         EXPECT_EQ (itemsOf (*box), juce::StringArray ("(None)"));
         EXPECT_EQ (box->getSelectedId(), 1);
