@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace glow
 {
@@ -121,14 +120,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
 }
 
 //==============================================================================
-AppProcessor::MidiMsg AppProcessor::MidiMsg::fromBytes (const std::uint8_t* bytes, int numBytes) noexcept
-{
-    MidiMsg message {};
-    message.size = std::clamp (numBytes, 0, (int) sizeof (message.data));
-    std::memcpy (message.data, bytes, (size_t) message.size);
-    return message;
-}
-
 // Restored state is checked on the way in, so a value that is not finite never gets here; reading
 // it as 0 keeps the conversion defined anyway.
 int AppProcessor::truncateRaw (float raw) noexcept
