@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/MidiMsg.h"
 #include "device/MidiPorts.h"
-#include "processor/AppProcessor.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@
 class LaunchpadLink
 {
 public:
-    using MidiMsg = glow::AppProcessor::MidiMsg;
+    using MidiMsg = glow::MidiMsg;
 
     static constexpr int takeoverTicks = 2;
 
