@@ -3,7 +3,7 @@
 
 #include "device/LaunchpadDriver.h"
 #include "device/LaunchpadProtocol.h"
-#include "engines/MeterEngine.h"
+#include "device/Orientation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -118,7 +118,7 @@ private:
     void processMeter (const juce::MidiMessage& message, double nowMs) noexcept;
     bool isConnected (double nowMs) const noexcept;
     void advanceDisplayLevels (double nowMs) noexcept;
-    void placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept;
+    void placeStrips (Grid8x8& grid, Orientation orientation) const noexcept;
 
     // The meter of one display level into a dark strip, with the overload mark; a level below
     // half a code leaves it dark, without the mark.

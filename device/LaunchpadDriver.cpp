@@ -55,6 +55,11 @@ void LaunchpadDriver::setRow (int row, const Line& values) noexcept
         currentGrid[(size_t) row] = values;
 }
 
+void LaunchpadDriver::setGrid (const Grid8x8& grid) noexcept
+{
+    currentGrid = grid;
+}
+
 void LaunchpadDriver::clearAll() noexcept
 {
     currentGrid = filledGrid (Color::Off);

@@ -46,6 +46,12 @@ public:
     // values[0] lands in the left column.
     void setRow (int row, const Line& values) noexcept;
 
+    // Replaces the wanted picture as a whole.
+    void setGrid (const Grid8x8& grid) noexcept;
+
+    // The wanted picture: what the next output pass makes the device show.
+    const Grid8x8& getCurrentGrid() const noexcept { return currentGrid; }
+
     // Darkens the wanted picture; what was sent is untouched, so pads already dark are not resent.
     void clearAll() noexcept;
 

@@ -46,11 +46,6 @@ public:
     // Audio thread. Ages every snapshot by one step and takes the meter's current columns as age 0.
     void shiftHistory (const MeterEngine& meter) noexcept;
 
-    // Writes a meter column (cells[0] = top of the upright meter) into the grid at column `column`
-    // of the upright picture, turned by the orientation. Unknown orientations and columns outside
-    // 0..7 write nothing.
-    static void placeColumn (Grid8x8& grid, const Column& cells, int column, Orientation orientation) noexcept;
-
     // Audio or message thread. With mono, the left channel is drawn on both sides.
     Grid8x8 buildGrid (const MeterEngine& meter, Orientation orientation, bool mono) const noexcept;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
+#include "device/Orientation.h"
 
 #include <array>
 #include <atomic>
@@ -9,16 +10,6 @@
 
 namespace glow
 {
-
-// The edge a meter grows from. The value is the choice index of the orientation parameter.
-// Every orientation turns the upright picture (meters rising from the bottom row) as a whole.
-enum class Orientation : std::int32_t
-{
-    BottomToTop = 0, // as is
-    TopToBottom = 1, // turned by 180 degrees
-    LeftToRight = 2, // turned by 90 degrees clockwise: meter column c becomes row c
-    RightToLeft = 3  // turned by 90 degrees counter-clockwise: meter column c becomes row 7 - c
-};
 
 // Which meter columns the processor paints. The value is the choice index of the meterStyle
 // parameter. For Left, Center and Right channel c uses column 3 * style + c.
