@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
 
-#include "engines/MeterEngine.h"
-
 #include <algorithm>
 
 namespace glow
@@ -40,21 +38,6 @@ void LaunchpadDriver::setCell (int row, int col, std::uint8_t colour) noexcept
         currentGrid[(size_t) row][(size_t) col] = colour;
 }
 
-void LaunchpadDriver::setColumn (int col, const Line& values) noexcept
-{
-    if (! isInGrid (0, col))
-        return;
-
-    for (size_t row = 0; row < values.size(); ++row)
-        currentGrid[row][(size_t) col] = values[row];
-}
-
-void LaunchpadDriver::setRow (int row, const Line& values) noexcept
-{
-    if (isInGrid (row, 0))
-        currentGrid[(size_t) row] = values;
-}
-
 void LaunchpadDriver::setGrid (const Grid8x8& grid) noexcept
 {
     currentGrid = grid;
@@ -63,12 +46,6 @@ void LaunchpadDriver::setGrid (const Grid8x8& grid) noexcept
 void LaunchpadDriver::clearAll() noexcept
 {
     currentGrid = filledGrid (Color::Off);
-}
-
-void LaunchpadDriver::applyMeterState (const MeterEngine& engine, int channel, int column) noexcept
-{
-    for (const auto& pair : engine.mapToGrid (channel, column, layout))
-        setCell (XYLayout::rowOfNote (pair.note), XYLayout::colOfNote (pair.note), pair.color);
 }
 
 void LaunchpadDriver::invalidateSentState() noexcept

@@ -9,7 +9,7 @@
 namespace glow
 {
 
-// The LED frame buffer. Renderers write colour bytes into `currentGrid`; an output pass compares it
+// The LED frame buffer. Renderers hand it a whole picture (setGrid) or single colour bytes; an output pass compares it
 // with `sentGrid`, the colours last put into an output message, and sends only the pads that
 // changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
 // when a pass is due.
@@ -19,13 +19,9 @@ namespace glow
 // throttle and the comparison never allocate; the only allocation an output pass may cause is the
 // MidiBuffer growing to hold the message. The takeover and reset sequences build JUCE MIDI
 // messages and belong on the message thread.
-class MeterEngine;
-
 class LaunchpadDriver
 {
 public:
-    using Line = std::array<std::uint8_t, 8>;
-
     LaunchpadDriver() = default;
 
     // Stores the layout and marks every pad for resending.
@@ -40,12 +36,6 @@ public:
     // Cells outside the grid are ignored.
     void setCell (int row, int col, std::uint8_t colour) noexcept;
 
-    // values[0] lands in the top row.
-    void setColumn (int col, const Line& values) noexcept;
-
-    // values[0] lands in the left column.
-    void setRow (int row, const Line& values) noexcept;
-
     // Replaces the wanted picture as a whole.
     void setGrid (const Grid8x8& grid) noexcept;
 
@@ -54,10 +44,6 @@ public:
 
     // Darkens the wanted picture; what was sent is untouched, so pads already dark are not resent.
     void clearAll() noexcept;
-
-    // Paints one channel's meter column (or row, depending on the engine's orientation) as the
-    // engine maps it. Pairs that address a button rather than a pad are skipped.
-    void applyMeterState (const MeterEngine& engine, int channel, int column) noexcept;
 
     // Marks every pad for resending, for when the device may not show what was sent.
     void invalidateSentState() noexcept;

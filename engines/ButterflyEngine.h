@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/Orientation.h"
 #include "engines/MeterEngine.h"
 
 #include <array>

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
-#include "device/Orientation.h"
 
 #include <array>
 #include <atomic>
@@ -83,13 +82,6 @@ public:
         float smoothed = 0.0f;                     // filter state; audio thread only
     };
 
-    // One cell of a mapped column: the pad's programmer-mode index and its colour byte.
-    struct MidiNote
-    {
-        std::uint8_t note = 0;
-        std::uint8_t color = Color::Off;
-    };
-
     // Levels at or below this (about -200 dB) are silence.
     static constexpr float kSilenceFloor = 1.0e-10f;
 
@@ -107,7 +99,6 @@ public:
 
     // 0 hides the peak cell.
     void setPeakHoldSeconds (float seconds) noexcept;
-    void setOrientation (Orientation newOrientation) noexcept;
 
     // Stores the style and sets a 300 ms fall time, whatever the style.
     void setMeterStyle (MeterStyle newStyle) noexcept;
@@ -131,14 +122,6 @@ public:
     // Any thread. A channel outside 0..1 reads as an unlit column at -100 dB.
     ChannelReadout getChannelState (int channel) const noexcept;
 
-    // The pad index of a grid cell; every layout addresses the pads the same way.
-    static std::uint8_t getNoteForCell (int row, int col, LayoutMode layout) noexcept;
-
-    // A channel's column placed at meter column `column` of the upright picture and turned by
-    // the current orientation. Element i is meter cell i (0 = top of the upright meter). An
-    // orientation outside the four known ones sends every cell to row 0, column 0.
-    std::array<MidiNote, 8> mapToGrid (int channel, int column, LayoutMode layout) const noexcept;
-
     //==============================================================================
     std::array<ChannelState, 2> channels;
     std::atomic<float> minDb { -72.0f };
@@ -146,7 +129,6 @@ public:
     std::atomic<float> releaseCoeff { 0.0f };
     std::atomic<float> peakHoldSeconds { 1.0f };
     std::atomic<double> sampleRate { 44100.0 };
-    std::atomic<Orientation> orientation { Orientation::BottomToTop };
     std::atomic<MeterStyle> meterStyle { MeterStyle::Left };
     ColorScheme scheme = ColorScheme::classic(); // set at construction, never changed
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/AppProcessor.h"
 
+#include "engines/AudioPicture.h"
 #include "ui/AppEditor.h"
 
 #include <algorithm>
@@ -141,13 +142,7 @@ void AppProcessor::updateParametersFromAPVTS() noexcept
     if (style != currentStyle)
         applyStyle (style);
 
-    const auto orientation = truncateRaw (orientationValue.load());
-
-    if (orientation != currentOrientation)
-    {
-        meterEngine.setOrientation ((Orientation) orientation);
-        currentOrientation = orientation;
-    }
+    currentOrientation = truncateRaw (orientationValue.load());
 
     boostDb = boostValue.load();
 
@@ -260,26 +255,9 @@ bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChanne
 
 void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
-    driver.clearAll();
-
-    if (currentStyle == kButterflyStyle)
-    {
-        const auto grid = butterflyEngine.buildGrid (meterEngine, (Orientation) currentOrientation, mono);
-
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                driver.setCell (row, col, grid[(size_t) row][(size_t) col]);
-
-        return;
-    }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto columns = meterColumns ((MeterStyle) currentStyle, channel);
-
-        for (int column = columns.first; column < columns.first + columns.count; ++column)
-            driver.applyMeterState (meterEngine, channel, column);
-    }
+    driver.setGrid (buildAudioPicture (meterEngine,
+                                       butterflyEngine,
+                                       { (MeterStyle) currentStyle, (Orientation) currentOrientation, numChannels, mono }));
 }
 
 void AppProcessor::queueFrameOutput()

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
-#include "engines/MeterEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -128,75 +127,35 @@ TEST (LaunchpadDriver, ChangedPadsGoRowByRowWithTheirDeviceColours)
 
 TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
 {
-    const LaunchpadDriver::Line lit { 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F };
     auto driver = settledDriver();
 
     driver.setCell (8, 0, 0x7F);
     driver.setCell (0, -1, 0x7F);
     driver.setCell (-1, 0, 0x7F);
     driver.setCell (0, 8, 0x7F);
-    driver.setColumn (8, lit);
-    driver.setColumn (-1, lit);
-    driver.setRow (-1, lit);
-    driver.setRow (8, lit);
 
     EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
     EXPECT_TRUE (pass (driver).empty());
 }
 
-TEST (LaunchpadDriver, ColumnsAndRowsStartAtTheTopAndTheLeft)
+TEST (LaunchpadDriver, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
 {
-    const LaunchpadDriver::Line values { 1, 2, 3, 4, 5, 6, 7, 8 };
-    LaunchpadDriver driver;
+    auto driver = settledDriver();
+    driver.setCell (2, 2, 0x7F);
+    pass (driver);
 
-    driver.setColumn (2, values);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ (driver.currentGrid[i][2], values[i]);
+    Grid8x8 grid {};
+    grid[0][7] = 0x7F; // newly lit
+    grid[2][2] = 0x7F; // lit already: not resent
+    driver.setGrid (grid);
 
-    driver.setRow (5, values);
-    EXPECT_EQ (driver.currentGrid[5], values);
-}
+    EXPECT_EQ (driver.currentGrid, grid);
+    const auto events = pass (driver);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 88, 0, 127, 0 } }));
 
-TEST (LaunchpadDriver, MeterStatePaintsPadsAndSkipsButtons)
-{
-    struct Case
-    {
-        int orientation;
-        int column;
-        bool paints; // false: every pair addresses a button or lies off the grid
-    };
-    const Case cases[] = {
-        { 0, 3, true },
-        { 2, 5, true },
-        { 0, 8, false },  // side buttons 89..19
-        { 2, -1, false }, // top buttons 91..98
-        { 3, 8, false },  // row -1: top buttons
-        { 0, -1, false }, // column -1: indices ending in 0
-    };
-
-    MeterEngine engine;
-    const std::vector<float> block (64, 1.0f);
-    engine.processBlock (0, block.data(), 64); // full scale over -72..0: all eight cells lit
-    const auto cells = engine.getChannelState (0).cells;
-
-    for (const auto& c : cases)
-    {
-        engine.setOrientation ((Orientation) c.orientation);
-        auto driver = settledDriver();
-        driver.applyMeterState (engine, 0, c.column);
-
-        if (! c.paints)
-        {
-            EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid) << c.orientation << "/" << c.column;
-            continue;
-        }
-
-        for (const auto& pair : engine.mapToGrid (0, c.column, LayoutMode::Programmer))
-            EXPECT_EQ (driver.currentGrid[(size_t) XYLayout::rowOfNote (pair.note)][(size_t) XYLayout::colOfNote (pair.note)], pair.color);
-
-        const auto specs = specsOf (pass (driver).at (0));
-        EXPECT_EQ (specs.size(), cells.size());
-    }
+    driver.setGrid ({});
+    EXPECT_EQ (specsOf (pass (driver).at (0)), (std::vector<Spec> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
 }
 
 TEST (LaunchpadDriver, UpdateRateIsClamped)
