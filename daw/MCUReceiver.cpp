@@ -173,6 +173,26 @@ double MCUReceiver::getLevelTimeMs (int strip) const noexcept
     return isStrip (strip) ? timeOf (levels[(size_t) strip].load (kRelaxed)) : 0.0;
 }
 
+bool MCUReceiver::isClipping (int strip) const noexcept
+{
+    return isStrip (strip) && clip[(size_t) strip].load (kRelaxed);
+}
+
+bool MCUReceiver::isArmed (int strip) const noexcept
+{
+    return isStrip (strip) && armed[(size_t) strip].load (kRelaxed);
+}
+
+double MCUReceiver::getLastMessageMs() const noexcept
+{
+    return lastMessageMs.load (kRelaxed);
+}
+
+double MCUReceiver::getDisplayLevel (int strip) const noexcept
+{
+    return isStrip (strip) ? displayLevels[(size_t) strip] : 0.0;
+}
+
 int MCUReceiver::mcuLevelToTopRow (std::uint8_t level) noexcept
 {
     return level <= kMaxLevelCode ? kMapping[level] : 8;
@@ -238,16 +258,20 @@ void MCUReceiver::renderDisconnected (LaunchpadDriver& driver) const noexcept
 
 MCUReceiver::ChannelStrip MCUReceiver::buildChannelStrip (int channel) const noexcept
 {
-    ChannelStrip strip {};
-    strip.fill (Color::Off);
-
     if (! isStrip (channel))
-        return strip;
+        return paintStrip (0.0, false, false);
 
     const auto index = (size_t) channel;
-    paintLevel (strip, displayLevels[index], clip[index].load (kRelaxed));
+    return paintStrip (displayLevels[index], clip[index].load (kRelaxed), armed[index].load (kRelaxed));
+}
 
-    if (armed[index].load (kRelaxed))
+MCUReceiver::ChannelStrip MCUReceiver::paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept
+{
+    ChannelStrip strip {};
+    strip.fill (Color::Off);
+    paintLevel (strip, displayLevel, overload);
+
+    if (recordArmed)
         strip[7] = kRed;
 
     return strip;

@@ -9,9 +9,9 @@
 namespace glow
 {
 
-// The LED frame buffer. Renderers hand it a whole picture (setGrid) or single colour bytes; an output pass compares it
-// with `sentGrid`, the colours last put into an output message, and sends only the pads that
-// changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
+// The LED frame buffer. Renderers hand it the wanted picture, whole (setGrid) or a pad at a time;
+// an output pass compares it with the colours last put into an output message and sends only the
+// pads that changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
 // when a pass is due.
 //
 // Threading: no locks and no atomics; each instance is confined to one thread (the audio-meter
@@ -60,10 +60,16 @@ public:
     // All 80 LEDs black, then Live mode; both grids end dark.
     void generateReset (juce::MidiBuffer& buffer, int samplePos);
 
-    // Whether an output pass is due after a block of numSamples samples, at updateRateHz.
+    // Whether an output pass is due after a block of numSamples samples, at the update rate.
     bool shouldUpdate (double sampleRate, int numSamples) noexcept;
 
-    //==============================================================================
+    // The colours last put into an output message; Color::Invalid where the device's state is
+    // unknown.
+    const Grid8x8& getSentGrid() const noexcept { return sentGrid; }
+
+    float getUpdateRateHz() const noexcept { return updateRateHz; }
+
+private:
     LayoutMode layout = LayoutMode::Programmer;
     float updateRateHz = 30.0f;
     bool throttleEnabled = true;
@@ -72,7 +78,6 @@ public:
     double sampleAccumulator = 0.0;
     double samplesPerUpdate = 0.0;
 
-private:
     static constexpr Grid8x8 filledGrid (std::uint8_t colour) noexcept
     {
         Grid8x8 grid {};

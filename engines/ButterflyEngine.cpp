@@ -110,6 +110,14 @@ ButterflyEngine::Column ButterflyEngine::publishedColumn (int channel, int age) 
     return unpackColumn (published[(size_t) channel][(size_t) age].load (std::memory_order_relaxed));
 }
 
+ButterflyEngine::Column ButterflyEngine::getHistoryColumn (int channel, int age) const noexcept
+{
+    if (channel < 0 || channel >= numChannels || age < 0 || age >= numAges)
+        return {};
+
+    return publishedColumn (channel, age);
+}
+
 //==============================================================================
 std::uint8_t ButterflyEngine::levelForAge (int age, float shiftMs, float fadeMs, float falloff) noexcept
 {

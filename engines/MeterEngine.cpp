@@ -144,6 +144,15 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
     state.holdRemaining.store (0.0f);
 }
 
+MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noexcept
+{
+    if (channel < 0 || channel > 1)
+        return {};
+
+    const auto& state = channels[(size_t) channel];
+    return { state.level.load(), state.peak.load(), state.holdRemaining.load() };
+}
+
 //==============================================================================
 float MeterEngine::toDb (float level) noexcept
 {

@@ -63,7 +63,7 @@ struct ChannelReadout
 // Peak level meter for up to two channels: an instant rise, a per-sample exponential fall, and a
 // peak hold that decays with a 0.5 s time constant once its hold time is over.
 //
-// Threading: processBlock and updateSmoothing run on the audio thread only. Every value another
+// Threading: processBlock runs on the audio thread only. Every value another
 // thread may read (the published levels and every setting) is an atomic with sequentially
 // consistent loads and stores, so readers never take a lock; a reader may see the level of one
 // block and the peak of the next. The engine never allocates and never blocks.
@@ -74,12 +74,12 @@ struct ChannelReadout
 class MeterEngine
 {
 public:
-    struct ChannelState
+    // A channel's ballistics as last published.
+    struct ChannelLevels
     {
-        std::atomic<float> level { 0.0f };         // smoothed level, linear (1.0 = full scale)
-        std::atomic<float> peak { 0.0f };          // peak-hold level, linear
-        std::atomic<float> holdRemaining { 0.0f }; // seconds the peak is still held
-        float smoothed = 0.0f;                     // filter state; audio thread only
+        float level = 0.0f;         // smoothed level, linear (1.0 = full scale)
+        float peak = 0.0f;          // peak-hold level, linear
+        float holdRemaining = 0.0f; // seconds the peak is still held
     };
 
     // Levels at or below this (about -200 dB) are silence.
@@ -110,9 +110,6 @@ public:
     // The largest absolute finite sample value, 0 for an empty or silent block.
     static float computePeak (const float* samples, int numSamples) noexcept;
 
-    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
-    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
-
     // A level in dB as a fraction of the meter's range, 0..1. Not-a-number gives 0.
     float dbToNormalized (float db) const noexcept;
 
@@ -122,7 +119,27 @@ public:
     // Any thread. A channel outside 0..1 reads as an unlit column at -100 dB.
     ChannelReadout getChannelState (int channel) const noexcept;
 
-    //==============================================================================
+    // Any thread. Each value is read on its own, so a reader may see the level of one block and
+    // the peak of the next. A channel outside 0..1 reads as silence.
+    ChannelLevels getChannelLevels (int channel) const noexcept;
+
+    // Any thread: the settings as stored.
+    float getMinDb() const noexcept { return minDb.load(); }
+    float getMaxDb() const noexcept { return maxDb.load(); }
+    float getReleaseCoefficient() const noexcept { return releaseCoeff.load(); } // per sample
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    MeterStyle getMeterStyle() const noexcept { return meterStyle.load(); }
+    const ColorScheme& getColorScheme() const noexcept { return scheme; }
+
+private:
+    struct ChannelState
+    {
+        std::atomic<float> level { 0.0f };         // smoothed level, linear (1.0 = full scale)
+        std::atomic<float> peak { 0.0f };          // peak-hold level, linear
+        std::atomic<float> holdRemaining { 0.0f }; // seconds the peak is still held
+        float smoothed = 0.0f;                     // filter state; audio thread only
+    };
+
     std::array<ChannelState, 2> channels;
     std::atomic<float> minDb { -72.0f };
     std::atomic<float> maxDb { 0.0f };
@@ -132,7 +149,8 @@ public:
     std::atomic<MeterStyle> meterStyle { MeterStyle::Left };
     ColorScheme scheme = ColorScheme::classic(); // set at construction, never changed
 
-private:
+    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
+    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
     static float toDb (float level) noexcept;
 };
 

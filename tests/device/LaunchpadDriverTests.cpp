@@ -134,7 +134,7 @@ TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
     driver.setCell (-1, 0, 0x7F);
     driver.setCell (0, 8, 0x7F);
 
-    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
+    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
     EXPECT_TRUE (pass (driver).empty());
 }
 
@@ -149,7 +149,7 @@ TEST (LaunchpadDriver, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
     grid[2][2] = 0x7F; // lit already: not resent
     driver.setGrid (grid);
 
-    EXPECT_EQ (driver.currentGrid, grid);
+    EXPECT_EQ (driver.getCurrentGrid(), grid);
     const auto events = pass (driver);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 88, 0, 127, 0 } }));
@@ -177,7 +177,7 @@ TEST (LaunchpadDriver, UpdateRateIsClamped)
     {
         LaunchpadDriver driver;
         driver.setUpdateRateHz (c.hz);
-        EXPECT_EQ (driver.updateRateHz, c.stored) << "rate " << c.hz;
+        EXPECT_EQ (driver.getUpdateRateHz(), c.stored) << "rate " << c.hz;
     }
 }
 
@@ -191,7 +191,11 @@ TEST (LaunchpadDriver, ThrottleGrantsSixtyPassesASecond)
     for (size_t i = 0; i < std::size (expected); ++i)
         EXPECT_EQ (driver.shouldUpdate (48000.0, 512), expected[i]) << "block " << i;
 
-    EXPECT_EQ (driver.samplesPerUpdate, 800.0);
+    // 800 samples a pass at 48 kHz: one sample short is not yet due.
+    LaunchpadDriver fresh;
+    fresh.setUpdateRateHz (60.0f);
+    EXPECT_FALSE (fresh.shouldUpdate (48000.0, 799));
+    EXPECT_TRUE (fresh.shouldUpdate (48000.0, 1));
 
     int granted = 0;
     for (int block = 0; block < 48000 * 10 / 480; ++block)
@@ -208,7 +212,10 @@ TEST (LaunchpadDriver, ThrottleOffAnswersYesAndCountsNothing)
     for (auto n : { 1, 512, 0, 100000 })
         EXPECT_TRUE (driver.shouldUpdate (48000.0, n));
 
-    EXPECT_EQ (driver.sampleAccumulator, 0.0);
+    // Turned back on at 30 Hz (1600 samples a pass at 48 kHz), the count starts from nothing.
+    driver.setThrottleEnabled (true);
+    EXPECT_FALSE (driver.shouldUpdate (48000.0, 1599));
+    EXPECT_TRUE (driver.shouldUpdate (48000.0, 1));
 }
 
 //==============================================================================
@@ -248,8 +255,8 @@ TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
     EXPECT_EQ (events[1], kLiveMode);
 
     EXPECT_TRUE (pass (driver).empty());
-    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
-    EXPECT_EQ (driver.sentGrid, driver.currentGrid);
+    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
+    EXPECT_EQ (driver.getSentGrid(), driver.getCurrentGrid());
 }
 
 TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
