@@ -297,7 +297,7 @@ TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
 }
 
 //==============================================================================
-TEST (AppEditor, PickerHitRectanglesOfTheWorkedExample)
+TEST (AppEditor, PickerHitRectanglesAtTheDefaultSize)
 {
     Fixture f;
     auto& editor = f.makeEditor();
