@@ -62,17 +62,17 @@ std::uint8_t LaunchpadDriver::gridToNote (int row, int col) noexcept
 int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos)
 {
     Payload payload;
-    int specCount = 0;
+    int entryCount = 0;
     int messageCount = 0;
 
     const auto flush = [&]
     {
-        if (specCount == 0)
+        if (entryCount == 0)
             return;
 
         addSysEx (buffer, payload, samplePos);
         ++messageCount;
-        specCount = 0;
+        entryCount = 0;
     };
 
     for (int row = 0; row < 8; ++row)
@@ -85,13 +85,13 @@ int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos
             if (wanted == sent)
                 continue;
 
-            if (specCount == 0)
+            if (entryCount == 0)
                 beginLedLighting (payload);
 
-            addRgbSpec (payload, gridToNote (row, col), Color::toRGB (wanted));
+            addRgbEntry (payload, gridToNote (row, col), Color::toRGB (wanted));
             sent = wanted;
 
-            if (++specCount >= Midi::MaxSpecsPerMessage)
+            if (++entryCount >= Midi::MaxLedEntriesPerMessage)
                 flush();
         }
     }

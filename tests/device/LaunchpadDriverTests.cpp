@@ -35,29 +35,29 @@ std::vector<Bytes> pass (LaunchpadDriver& driver, int* returned = nullptr)
     return eventsOf (buffer);
 }
 
-struct Spec
+struct LedEntry
 {
     int index, r, g, b;
-    bool operator== (const Spec& o) const { return index == o.index && r == o.r && g == o.g && b == o.b; }
+    bool operator== (const LedEntry& o) const { return index == o.index && r == o.r && g == o.g && b == o.b; }
 };
 
-// The colour specs of one LED-lighting message, after checking its frame.
-std::vector<Spec> specsOf (const Bytes& message)
+// The LED entries of one LED-lighting message, after checking its frame.
+std::vector<LedEntry> entriesOf (const Bytes& message)
 {
     const Bytes header { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
     EXPECT_TRUE (std::equal (header.begin(), header.end(), message.begin()));
     EXPECT_EQ (message.back(), 0xF7);
     EXPECT_EQ ((message.size() - 8) % 5, 0u);
 
-    std::vector<Spec> specs;
+    std::vector<LedEntry> entries;
 
     for (size_t at = 7; at + 5 < message.size(); at += 5)
     {
         EXPECT_EQ (message[at], 0x03);
-        specs.push_back ({ message[at + 1], message[at + 2], message[at + 3], message[at + 4] });
+        entries.push_back ({ message[at + 1], message[at + 2], message[at + 3], message[at + 4] });
     }
 
-    return specs;
+    return entries;
 }
 
 // A driver whose last pass sent everything: the device is believed dark.
@@ -83,14 +83,14 @@ TEST (LaunchpadDriver, FirstPassBlanksAllPadsInOneMessage)
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].size(), 328u);
 
-    const auto specs = specsOf (events[0]);
-    ASSERT_EQ (specs.size(), 64u);
+    const auto entries = entriesOf (events[0]);
+    ASSERT_EQ (entries.size(), 64u);
 
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto row = (int) i / 8;
         const auto col = (int) i % 8;
-        EXPECT_EQ (specs[i], (Spec { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "spec " << i;
+        EXPECT_EQ (entries[i], (LedEntry { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "entry " << i;
     }
 
     EXPECT_TRUE (pass (driver, &returned).empty());
@@ -122,7 +122,7 @@ TEST (LaunchpadDriver, ChangedPadsGoRowByRowWithTheirDeviceColours)
     const auto events = pass (driver);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].size(), 8u + 5u * 4u);
-    EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
+    EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
 }
 
 TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
@@ -152,10 +152,10 @@ TEST (LaunchpadDriver, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
     EXPECT_EQ (driver.getCurrentGrid(), grid);
     const auto events = pass (driver);
     ASSERT_EQ (events.size(), 1u);
-    EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 88, 0, 127, 0 } }));
+    EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 88, 0, 127, 0 } }));
 
     driver.setGrid ({});
-    EXPECT_EQ (specsOf (pass (driver).at (0)), (std::vector<Spec> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
+    EXPECT_EQ (entriesOf (pass (driver).at (0)), (std::vector<LedEntry> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
 }
 
 TEST (LaunchpadDriver, UpdateRateIsClamped)
@@ -231,14 +231,14 @@ TEST (LaunchpadDriver, TakeoverSendsModeAndFillThenEveryPadAgain)
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0], kProgrammerMode);
     EXPECT_EQ (events[1].size(), 408u);
-    for (const auto& spec : specsOf (events[1]))
-        EXPECT_EQ (spec, (Spec { spec.index, 0, 0, 0 }));
+    for (const auto& entry : entriesOf (events[1]))
+        EXPECT_EQ (entry, (LedEntry { entry.index, 0, 0, 0 }));
 
     // The wanted picture survives the takeover and is sent in full.
     const auto repaint = pass (driver);
     ASSERT_EQ (repaint.size(), 1u);
     EXPECT_EQ (repaint[0].size(), 328u);
-    EXPECT_EQ (specsOf (repaint[0])[4 * 8 + 4], (Spec { 45, 127, 0, 0 }));
+    EXPECT_EQ (entriesOf (repaint[0])[4 * 8 + 4], (LedEntry { 45, 127, 0, 0 }));
 }
 
 TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
@@ -269,7 +269,7 @@ TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
     driver.clearAll();
     const auto cleared = pass (driver);
     ASSERT_EQ (cleared.size(), 1u);
-    EXPECT_EQ (specsOf (cleared[0]), (std::vector<Spec> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
+    EXPECT_EQ (entriesOf (cleared[0]), (std::vector<LedEntry> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
 
     driver.clearAll();
     EXPECT_TRUE (pass (driver).empty()) << "dark pads are not resent";
@@ -290,6 +290,6 @@ TEST (LaunchpadDriver, InvalidatingResendsEveryPadWithItsColour)
         const auto events = pass (driver);
         ASSERT_EQ (events.size(), 1u);
         EXPECT_EQ (events[0].size(), 328u);
-        EXPECT_EQ (specsOf (events[0])[7 * 8], (Spec { 11, 0, 127, 0 }));
+        EXPECT_EQ (entriesOf (events[0])[7 * 8], (LedEntry { 11, 0, 127, 0 }));
     }
 }
