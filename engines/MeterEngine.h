@@ -30,8 +30,8 @@ struct ColumnSpan
 
 // Left, Center and Right give channel c (0 or 1) the one column 3 * style + c; Wide gives channel 0
 // the left four columns and channel 1 the right four. Butterfly, which paints the whole grid from
-// its history, and any other value give none. The device frame and the editor's preview both
-// place the meters by this rule.
+// its history, and any other value give none. buildAudioPicture places the meters by this rule,
+// for the device and for the editor's preview alike.
 constexpr ColumnSpan meterColumns (MeterStyle style, int channel) noexcept
 {
     if (channel < 0 || channel > 1)
@@ -63,10 +63,10 @@ struct ChannelReadout
 // Peak level meter for up to two channels: an instant rise, a per-sample exponential fall, and a
 // peak hold that decays with a 0.5 s time constant once its hold time is over.
 //
-// Threading: processBlock runs on the audio thread only. Every value another
-// thread may read (the published levels and every setting) is an atomic with sequentially
-// consistent loads and stores, so readers never take a lock; a reader may see the level of one
-// block and the peak of the next. The engine never allocates and never blocks.
+// Threading: processBlock runs on the audio thread only. Every value another thread may read (the
+// published levels and every setting) is an atomic with sequentially consistent loads and stores,
+// so readers never take a lock; a reader may see the level of one block and the peak of the next.
+// The engine never allocates and never blocks.
 //
 // Bad input never poisons the meter: samples that are not finite count as silence, levels below
 // kSilenceFloor are flushed to 0 (no denormal arithmetic in the fall), and the readout treats a
