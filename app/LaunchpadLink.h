@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/MidiMsg.h"
 #include "device/MidiPorts.h"
-#include "processor/AppProcessor.h"
 
 #include <vector>
 
@@ -18,7 +18,6 @@ namespace glow
 class LaunchpadLink
 {
 public:
-    using MidiMsg = AppProcessor::MidiMsg;
 
     static constexpr int takeoverTicks = 2;
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "processor/AppProcessor.h"
+#include "device/MidiMsg.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <functional>
 #include <vector>
@@ -15,7 +17,6 @@ namespace glow
 class OutputQueue
 {
 public:
-    using MidiMsg = AppProcessor::MidiMsg;
     using Send = std::function<bool (const MidiMsg&)>;
 
     // The mode named in the log line of a failed send ("audio" or "MCU").

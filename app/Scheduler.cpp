@@ -246,7 +246,7 @@ void Scheduler::tickDaw()
 
 int Scheduler::sendFromFront (OutputQueue& queue)
 {
-    return queue.sendFromFront (sendBudget, [this] (const AppProcessor::MidiMsg& message)
+    return queue.sendFromFront (sendBudget, [this] (const MidiMsg& message)
                                 { return launchpad.send (message); });
 }
 

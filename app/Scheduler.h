@@ -65,7 +65,7 @@ public:
     void closeDawPort();
 
     bool isDawActive() const noexcept { return dawActive; }
-    const std::vector<AppProcessor::MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
+    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
 
 private:
     void followMode (bool statisticsWindowEnded);
@@ -90,7 +90,7 @@ private:
 
     OutputQueue audioQueue { "audio" };
     OutputQueue dawQueue { "MCU" };
-    std::vector<AppProcessor::MidiMsg> drainBuffer;
+    std::vector<MidiMsg> drainBuffer;
     LaunchpadDriver dawDriver;
 
     bool dawActive = false;

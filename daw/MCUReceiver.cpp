@@ -63,13 +63,6 @@ namespace
         return Color::withBrightnessScaled (base, 8 + (k * 7) / span, 15);
     }
 
-    MCUReceiver::ChannelStrip reversed (const MCUReceiver::ChannelStrip& strip) noexcept
-    {
-        MCUReceiver::ChannelStrip result {};
-        std::reverse_copy (strip.begin(), strip.end(), result.begin());
-        return result;
-    }
-
     // A message cut short has no data bytes to decode, and JUCE's accessors would read past its end,
     // so the size is checked before the status byte is even looked at.
     bool isNoteMessage (const juce::MidiMessage& message) noexcept
@@ -180,6 +173,26 @@ double MCUReceiver::getLevelTimeMs (int strip) const noexcept
     return isStrip (strip) ? timeOf (levels[(size_t) strip].load (kRelaxed)) : 0.0;
 }
 
+bool MCUReceiver::isClipping (int strip) const noexcept
+{
+    return isStrip (strip) && clip[(size_t) strip].load (kRelaxed);
+}
+
+bool MCUReceiver::isArmed (int strip) const noexcept
+{
+    return isStrip (strip) && armed[(size_t) strip].load (kRelaxed);
+}
+
+double MCUReceiver::getLastMessageMs() const noexcept
+{
+    return lastMessageMs.load (kRelaxed);
+}
+
+double MCUReceiver::getDisplayLevel (int strip) const noexcept
+{
+    return isStrip (strip) ? displayLevels[(size_t) strip] : 0.0;
+}
+
 int MCUReceiver::mcuLevelToTopRow (std::uint8_t level) noexcept
 {
     return level <= kMaxLevelCode ? kMapping[level] : 8;
@@ -201,10 +214,11 @@ bool MCUReceiver::updateGrid (LaunchpadDriver& driver, Orientation orientation, 
 
     advanceDisplayLevels (nowMs);
 
-    // Every orientation writes all 64 pads, so the frame buffer is not cleared first.
-    for (int channel = 0; channel < kNumStrips; ++channel)
-        placeStrip (driver, orientation, channel);
-
+    // Every orientation writes all 64 pads over the picture the frame buffer holds; an unknown
+    // one leaves it as it was.
+    auto grid = driver.getCurrentGrid();
+    placeStrips (grid, orientation);
+    driver.setGrid (grid);
     return true;
 }
 
@@ -230,25 +244,11 @@ void MCUReceiver::advanceDisplayLevels (double nowMs) noexcept
     }
 }
 
-void MCUReceiver::placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept
+void MCUReceiver::placeStrips (Grid8x8& grid, Orientation orientation) const noexcept
 {
-    const auto strip = buildChannelStrip (channel);
-
-    switch (orientation)
-    {
-        case Orientation::BottomToTop:
-            driver.setColumn (channel, strip);
-            break;
-        case Orientation::TopToBottom:
-            driver.setColumn (7 - channel, reversed (strip));
-            break;
-        case Orientation::LeftToRight:
-            driver.setRow (channel, reversed (strip));
-            break;
-        case Orientation::RightToLeft:
-            driver.setRow (7 - channel, strip);
-            break;
-    }
+    // Strip n is column n of the upright picture, its loud end at the top.
+    for (int channel = 0; channel < kNumStrips; ++channel)
+        placeColumn (grid, buildChannelStrip (channel), channel, orientation);
 }
 
 void MCUReceiver::renderDisconnected (LaunchpadDriver& driver) const noexcept
@@ -258,16 +258,20 @@ void MCUReceiver::renderDisconnected (LaunchpadDriver& driver) const noexcept
 
 MCUReceiver::ChannelStrip MCUReceiver::buildChannelStrip (int channel) const noexcept
 {
-    ChannelStrip strip {};
-    strip.fill (Color::Off);
-
     if (! isStrip (channel))
-        return strip;
+        return paintStrip (0.0, false, false);
 
     const auto index = (size_t) channel;
-    paintLevel (strip, displayLevels[index], clip[index].load (kRelaxed));
+    return paintStrip (displayLevels[index], clip[index].load (kRelaxed), armed[index].load (kRelaxed));
+}
 
-    if (armed[index].load (kRelaxed))
+MCUReceiver::ChannelStrip MCUReceiver::paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept
+{
+    ChannelStrip strip {};
+    strip.fill (Color::Off);
+    paintLevel (strip, displayLevel, overload);
+
+    if (recordArmed)
         strip[7] = kRed;
 
     return strip;
@@ -291,15 +295,7 @@ void MCUReceiver::paintLevel (ChannelStrip& strip, double display, bool overload
 Grid8x8 MCUReceiver::buildPreviewGrid() const noexcept
 {
     Grid8x8 grid {};
-
-    for (int channel = 0; channel < kNumStrips; ++channel)
-    {
-        const auto strip = buildChannelStrip (channel);
-
-        for (size_t row = 0; row < strip.size(); ++row)
-            grid[row][(size_t) channel] = strip[row];
-    }
-
+    placeStrips (grid, Orientation::BottomToTop);
     return grid;
 }
 

@@ -3,7 +3,7 @@
 
 #include "device/LaunchpadDriver.h"
 #include "device/LaunchpadProtocol.h"
-#include "engines/MeterEngine.h"
+#include "device/Orientation.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -91,20 +91,29 @@ public:
     // strip.
     ChannelStrip buildChannelStrip (int channel) const noexcept;
 
+    // The strip of one display level (a meter code, rounded to the nearest) with its marks, as
+    // buildChannelStrip paints every channel: a level below half a code is dark, without the
+    // overload mark; an armed strip has its quiet-end pad red.
+    static ChannelStrip paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept;
+
     // Message thread. All eight strips upright (channel 1 in the left column, meters rising from
     // the bottom row), whatever the orientation and the connection: while the DAW is silent it
     // keeps showing the meters as they were left.
     Grid8x8 buildPreviewGrid() const noexcept;
 
-    // A strip's latest meter code 0..13, and when it arrived (0 before any).
+    // Any thread. A strip's latest meter code 0..13, and when it arrived (0 before any); its
+    // overload and record-arm flags; the time of the last meter message (0 before any). Strips
+    // outside 0..7 read as 0 and false.
     std::uint8_t getLevel (int strip) const noexcept;
     double getLevelTimeMs (int strip) const noexcept;
+    bool isClipping (int strip) const noexcept;
+    bool isArmed (int strip) const noexcept;
+    double getLastMessageMs() const noexcept;
 
-    // A strip's code and its time of arrival in one word: the code in the low 8 bits, whole
-    // microseconds of the millisecond clock above them (enough for two thousand years of uptime).
-    static std::uint64_t stampLevel (std::uint8_t code, double nowMs) noexcept;
+    // Message thread. A strip's smoothed meter code as the last connected update left it.
+    double getDisplayLevel (int strip) const noexcept;
 
-    //==============================================================================
+private:
     std::array<std::atomic<std::uint64_t>, kNumStrips> levels {}; // stamped meter codes (stampLevel)
     std::array<std::atomic<bool>, kNumStrips> clip {};
     std::array<std::atomic<bool>, kNumStrips> armed {};
@@ -113,12 +122,15 @@ public:
     std::array<double, kNumStrips> displayLevels {}; // smoothed codes, message thread only
     double lastUpdateMs = 0.0;                       // message thread only; 0: no update yet
 
-private:
+    // A strip's code and its time of arrival in one word: the code in the low 8 bits, whole
+    // microseconds of the millisecond clock above them (enough for two thousand years of uptime).
+    static std::uint64_t stampLevel (std::uint8_t code, double nowMs) noexcept;
+
     void processNote (const juce::MidiMessage& message) noexcept;
     void processMeter (const juce::MidiMessage& message, double nowMs) noexcept;
     bool isConnected (double nowMs) const noexcept;
     void advanceDisplayLevels (double nowMs) noexcept;
-    void placeStrip (LaunchpadDriver& driver, Orientation orientation, int channel) const noexcept;
+    void placeStrips (Grid8x8& grid, Orientation orientation) const noexcept;
 
     // The meter of one display level into a dark strip, with the overload mark; a level below
     // half a code leaves it dark, without the mark.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
 
-#include "engines/MeterEngine.h"
-
 #include <algorithm>
 
 namespace glow
@@ -40,30 +38,14 @@ void LaunchpadDriver::setCell (int row, int col, std::uint8_t colour) noexcept
         currentGrid[(size_t) row][(size_t) col] = colour;
 }
 
-void LaunchpadDriver::setColumn (int col, const Line& values) noexcept
+void LaunchpadDriver::setGrid (const Grid8x8& grid) noexcept
 {
-    if (! isInGrid (0, col))
-        return;
-
-    for (size_t row = 0; row < values.size(); ++row)
-        currentGrid[row][(size_t) col] = values[row];
-}
-
-void LaunchpadDriver::setRow (int row, const Line& values) noexcept
-{
-    if (isInGrid (row, 0))
-        currentGrid[(size_t) row] = values;
+    currentGrid = grid;
 }
 
 void LaunchpadDriver::clearAll() noexcept
 {
     currentGrid = filledGrid (Color::Off);
-}
-
-void LaunchpadDriver::applyMeterState (const MeterEngine& engine, int channel, int column) noexcept
-{
-    for (const auto& pair : engine.mapToGrid (channel, column, layout))
-        setCell (XYLayout::rowOfNote (pair.note), XYLayout::colOfNote (pair.note), pair.color);
 }
 
 void LaunchpadDriver::invalidateSentState() noexcept
@@ -80,17 +62,17 @@ std::uint8_t LaunchpadDriver::gridToNote (int row, int col) noexcept
 int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos)
 {
     Payload payload;
-    int specCount = 0;
+    int entryCount = 0;
     int messageCount = 0;
 
     const auto flush = [&]
     {
-        if (specCount == 0)
+        if (entryCount == 0)
             return;
 
         addSysEx (buffer, payload, samplePos);
         ++messageCount;
-        specCount = 0;
+        entryCount = 0;
     };
 
     for (int row = 0; row < 8; ++row)
@@ -103,13 +85,13 @@ int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos
             if (wanted == sent)
                 continue;
 
-            if (specCount == 0)
+            if (entryCount == 0)
                 beginLedLighting (payload);
 
-            addRgbSpec (payload, gridToNote (row, col), Color::toRGB (wanted));
+            addRgbEntry (payload, gridToNote (row, col), Color::toRGB (wanted));
             sent = wanted;
 
-            if (++specCount >= Midi::MaxSpecsPerMessage)
+            if (++entryCount >= Midi::MaxLedEntriesPerMessage)
                 flush();
         }
     }

@@ -9,9 +9,9 @@
 namespace glow
 {
 
-// The LED frame buffer. Renderers write colour bytes into `currentGrid`; an output pass compares it
-// with `sentGrid`, the colours last put into an output message, and sends only the pads that
-// changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
+// The LED frame buffer. Renderers hand it the wanted picture, whole (setGrid) or a pad at a time;
+// an output pass compares it with the colours last put into an output message and sends only the
+// pads that changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
 // when a pass is due.
 //
 // Threading: no locks and no atomics; each instance is confined to one thread (the audio-meter
@@ -19,13 +19,9 @@ namespace glow
 // throttle and the comparison never allocate; the only allocation an output pass may cause is the
 // MidiBuffer growing to hold the message. The takeover and reset sequences build JUCE MIDI
 // messages and belong on the message thread.
-class MeterEngine;
-
 class LaunchpadDriver
 {
 public:
-    using Line = std::array<std::uint8_t, 8>;
-
     LaunchpadDriver() = default;
 
     // Stores the layout and marks every pad for resending.
@@ -40,18 +36,14 @@ public:
     // Cells outside the grid are ignored.
     void setCell (int row, int col, std::uint8_t colour) noexcept;
 
-    // values[0] lands in the top row.
-    void setColumn (int col, const Line& values) noexcept;
+    // Replaces the wanted picture as a whole.
+    void setGrid (const Grid8x8& grid) noexcept;
 
-    // values[0] lands in the left column.
-    void setRow (int row, const Line& values) noexcept;
+    // The wanted picture: what the next output pass makes the device show.
+    const Grid8x8& getCurrentGrid() const noexcept { return currentGrid; }
 
     // Darkens the wanted picture; what was sent is untouched, so pads already dark are not resent.
     void clearAll() noexcept;
-
-    // Paints one channel's meter column (or row, depending on the engine's orientation) as the
-    // engine maps it. Pairs that address a button rather than a pad are skipped.
-    void applyMeterState (const MeterEngine& engine, int channel, int column) noexcept;
 
     // Marks every pad for resending, for when the device may not show what was sent.
     void invalidateSentState() noexcept;
@@ -68,10 +60,16 @@ public:
     // All 80 LEDs black, then Live mode; both grids end dark.
     void generateReset (juce::MidiBuffer& buffer, int samplePos);
 
-    // Whether an output pass is due after a block of numSamples samples, at updateRateHz.
+    // Whether an output pass is due after a block of numSamples samples, at the update rate.
     bool shouldUpdate (double sampleRate, int numSamples) noexcept;
 
-    //==============================================================================
+    // The colours last put into an output message; Color::Invalid where the device's state is
+    // unknown.
+    const Grid8x8& getSentGrid() const noexcept { return sentGrid; }
+
+    float getUpdateRateHz() const noexcept { return updateRateHz; }
+
+private:
     LayoutMode layout = LayoutMode::Programmer;
     float updateRateHz = 30.0f;
     bool throttleEnabled = true;
@@ -80,7 +78,6 @@ public:
     double sampleAccumulator = 0.0;
     double samplesPerUpdate = 0.0;
 
-private:
     static constexpr Grid8x8 filledGrid (std::uint8_t colour) noexcept
     {
         Grid8x8 grid {};

@@ -168,7 +168,7 @@ void beginLedLighting (Payload& payload) noexcept
     payload.push_back (Midi::CmdLedLighting);
 }
 
-void addRgbSpec (Payload& payload, std::uint8_t ledIndex, Color::Rgb colour) noexcept
+void addRgbEntry (Payload& payload, std::uint8_t ledIndex, Color::Rgb colour) noexcept
 {
     payload.push_back (Midi::LightRgb);
     payload.push_back (ledIndex);
@@ -196,13 +196,13 @@ juce::MidiMessage surfaceFillMessage (Color::Rgb colour)
 
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
-            addRgbSpec (payload, XYLayout::note (row, col), colour);
+            addRgbEntry (payload, XYLayout::note (row, col), colour);
 
     for (int i = 0; i < 8; ++i)
-        addRgbSpec (payload, XYLayout::topButtonCC (i), colour);
+        addRgbEntry (payload, XYLayout::topButtonCC (i), colour);
 
     for (int i = 0; i < 8; ++i)
-        addRgbSpec (payload, XYLayout::rightButtonCC (i), colour);
+        addRgbEntry (payload, XYLayout::rightButtonCC (i), colour);
 
     return makeSysEx (payload);
 }

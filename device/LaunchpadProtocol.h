@@ -38,8 +38,8 @@ namespace Midi
     inline constexpr std::uint8_t ProgrammerMode = 1;
     inline constexpr std::uint8_t LiveMode = 0;
 
-    // The most colour specs one LED-lighting message carries before it is closed.
-    inline constexpr int MaxSpecsPerMessage = 81;
+    // The most LED entries one LED-lighting message carries before it is closed.
+    inline constexpr int MaxLedEntriesPerMessage = 81;
 } // namespace Midi
 
 namespace Color
@@ -150,14 +150,14 @@ void addSysEx (juce::MidiBuffer& buffer, const Payload& payload, int samplePosit
 // Clears the payload and starts an LED-lighting message: the header and the LED-lighting command.
 void beginLedLighting (Payload& payload) noexcept;
 
-// Appends one RGB colour spec for one LED.
-void addRgbSpec (Payload& payload, std::uint8_t ledIndex, Color::Rgb colour) noexcept;
+// Appends one RGB LED entry: the lighting type, the LED and its colour.
+void addRgbEntry (Payload& payload, std::uint8_t ledIndex, Color::Rgb colour) noexcept;
 
 // F0 00 20 29 02 0D 0E <mode> F7: 1 selects programmer mode, 0 Live mode.
 juce::MidiMessage progModeMessage (std::uint8_t mode);
 
 // One LED-lighting message that sets all 64 pads, then the 8 top buttons, then the 8 side buttons
-// to one colour: 80 specs, 408 bytes.
+// to one colour: 80 entries, 408 bytes.
 juce::MidiMessage surfaceFillMessage (Color::Rgb colour);
 
 } // namespace glow

@@ -7,7 +7,7 @@ namespace glow
 namespace
 {
 constexpr int kHeaderSize = 5;
-constexpr int kSpecSize = 5;
+constexpr int kEntrySize = 5;
 
 juce::String hexBytes (const std::uint8_t* bytes, int size)
 {
@@ -84,26 +84,26 @@ bool LaunchpadEmulator::interpretModeSelect (const std::uint8_t* body, int size)
     return true;
 }
 
-bool LaunchpadEmulator::interpretLighting (const std::uint8_t* specs, int size)
+bool LaunchpadEmulator::interpretLighting (const std::uint8_t* entries, int size)
 {
-    const auto count = size / kSpecSize;
+    const auto count = size / kEntrySize;
 
-    if (size % kSpecSize != 0 || count == 0 || count > Midi::MaxSpecsPerMessage)
+    if (size % kEntrySize != 0 || count == 0 || count > Midi::MaxLedEntriesPerMessage)
         return false;
 
-    // The device rejects the whole message if any spec is malformed: check first, then apply.
+    // The device rejects the whole message if any entry is malformed: check first, then apply.
     for (int i = 0; i < count; ++i)
     {
-        const auto* spec = specs + i * kSpecSize;
+        const auto* entry = entries + i * kEntrySize;
 
-        if (spec[0] != Midi::LightRgb || ! isLed (spec[1]) || spec[2] > 127 || spec[3] > 127 || spec[4] > 127)
+        if (entry[0] != Midi::LightRgb || ! isLed (entry[1]) || entry[2] > 127 || entry[3] > 127 || entry[4] > 127)
             return false;
     }
 
     for (int i = 0; i < count; ++i)
     {
-        const auto* spec = specs + i * kSpecSize;
-        leds[spec[1]] = { spec[2], spec[3], spec[4] };
+        const auto* entry = entries + i * kEntrySize;
+        leds[entry[1]] = { entry[2], entry[3], entry[4] };
     }
 
     return true;

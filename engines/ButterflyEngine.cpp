@@ -110,34 +110,15 @@ ButterflyEngine::Column ButterflyEngine::publishedColumn (int channel, int age) 
     return unpackColumn (published[(size_t) channel][(size_t) age].load (std::memory_order_relaxed));
 }
 
-//==============================================================================
-void ButterflyEngine::placeColumn (Grid8x8& grid, const Column& cells, int column, Orientation orientation) noexcept
+ButterflyEngine::Column ButterflyEngine::getHistoryColumn (int channel, int age) const noexcept
 {
-    if (column < 0 || column > 7)
-        return;
+    if (channel < 0 || channel >= numChannels || age < 0 || age >= numAges)
+        return {};
 
-    for (int i = 0; i < 8; ++i)
-    {
-        const auto colour = cells[(size_t) i];
-
-        switch (orientation)
-        {
-            case Orientation::BottomToTop:
-                grid[(size_t) i][(size_t) column] = colour;
-                break;
-            case Orientation::TopToBottom:
-                grid[(size_t) (7 - i)][(size_t) (7 - column)] = colour;
-                break;
-            case Orientation::LeftToRight:
-                grid[(size_t) column][(size_t) (7 - i)] = colour;
-                break;
-            case Orientation::RightToLeft:
-                grid[(size_t) (7 - column)][(size_t) i] = colour;
-                break;
-        }
-    }
+    return publishedColumn (channel, age);
 }
 
+//==============================================================================
 std::uint8_t ButterflyEngine::levelForAge (int age, float shiftMs, float fadeMs, float falloff) noexcept
 {
     const auto linear = std::clamp (1.0f - (float) (age + 1) * shiftMs / fadeMs, 0.0f, 1.0f);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/Orientation.h"
 #include "engines/MeterEngine.h"
 
 #include <array>
@@ -46,15 +47,22 @@ public:
     // Audio thread. Ages every snapshot by one step and takes the meter's current columns as age 0.
     void shiftHistory (const MeterEngine& meter) noexcept;
 
-    // Writes a meter column (cells[0] = top of the upright meter) into the grid at column `column`
-    // of the upright picture, turned by the orientation. Unknown orientations and columns outside
-    // 0..7 write nothing.
-    static void placeColumn (Grid8x8& grid, const Column& cells, int column, Orientation orientation) noexcept;
-
     // Audio or message thread. With mono, the left channel is drawn on both sides.
     Grid8x8 buildGrid (const MeterEngine& meter, Orientation orientation, bool mono) const noexcept;
 
-    //==============================================================================
+    // Any thread: the settings as stored.
+    float getShiftIntervalMs() const noexcept { return shiftIntervalMs.load(); }
+    float getFadeTimeMs() const noexcept { return fadeTimeMs.load(); }
+    float getTailFalloff() const noexcept { return tailFalloff.load(); }
+
+    // Any thread. One snapshot of the history as last published, undimmed: channel 0 = left,
+    // age 0 = the latest, cells[0] = top.
+    Column getHistoryColumn (int channel, int age) const noexcept;
+
+    // Audio thread. Samples counted since the last shift, less whole intervals.
+    double getSamplesSinceShift() const noexcept { return sampleAccumulator; }
+
+private:
     // [channel][age][cell]: channel 0 = left, age 0 = the latest snapshot, cell 0 = top.
     std::array<std::array<Column, numAges>, numChannels> history {};
     double sampleAccumulator = 0.0; // samples since the last shift, less whole intervals
@@ -62,7 +70,6 @@ public:
     std::atomic<float> fadeTimeMs { 400.0f };
     std::atomic<float> tailFalloff { 2.5f };
 
-private:
     void publishHistory() noexcept;
     Column publishedColumn (int channel, int age) const noexcept;
     static std::uint8_t levelForAge (int age, float shiftMs, float fadeMs, float falloff) noexcept;

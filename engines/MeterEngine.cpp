@@ -67,11 +67,6 @@ void MeterEngine::setPeakHoldSeconds (float seconds) noexcept
     peakHoldSeconds.store (seconds);
 }
 
-void MeterEngine::setOrientation (Orientation newOrientation) noexcept
-{
-    orientation.store (newOrientation);
-}
-
 void MeterEngine::setMeterStyle (MeterStyle newStyle) noexcept
 {
     meterStyle.store (newStyle);
@@ -149,6 +144,15 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
     state.holdRemaining.store (0.0f);
 }
 
+MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noexcept
+{
+    if (channel < 0 || channel > 1)
+        return {};
+
+    const auto& state = channels[(size_t) channel];
+    return { state.level.load(), state.peak.load(), state.holdRemaining.load() };
+}
+
 //==============================================================================
 float MeterEngine::toDb (float level) noexcept
 {
@@ -209,49 +213,6 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
     }
 
     return readout;
-}
-
-//==============================================================================
-std::uint8_t MeterEngine::getNoteForCell (int row, int col, LayoutMode) noexcept
-{
-    return XYLayout::note (row, col);
-}
-
-std::array<MeterEngine::MidiNote, 8> MeterEngine::mapToGrid (int channel, int column, LayoutMode layout) const noexcept
-{
-    const auto readout = getChannelState (channel);
-    const auto turn = orientation.load();
-    std::array<MidiNote, 8> notes;
-
-    for (int i = 0; i < 8; ++i)
-    {
-        int row = 0;
-        int col = 0;
-
-        switch (turn)
-        {
-            case Orientation::BottomToTop:
-                row = i;
-                col = column;
-                break;
-            case Orientation::TopToBottom:
-                row = 7 - i;
-                col = 7 - column;
-                break;
-            case Orientation::LeftToRight:
-                row = column;
-                col = 7 - i;
-                break;
-            case Orientation::RightToLeft:
-                row = 7 - column;
-                col = i;
-                break;
-        }
-
-        notes[(size_t) i] = { getNoteForCell (row, col, layout), readout.cells[(size_t) i] };
-    }
-
-    return notes;
 }
 
 } // namespace glow

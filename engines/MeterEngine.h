@@ -10,16 +10,6 @@
 namespace glow
 {
 
-// The edge a meter grows from. The value is the choice index of the orientation parameter.
-// Every orientation turns the upright picture (meters rising from the bottom row) as a whole.
-enum class Orientation : std::int32_t
-{
-    BottomToTop = 0, // as is
-    TopToBottom = 1, // turned by 180 degrees
-    LeftToRight = 2, // turned by 90 degrees clockwise: meter column c becomes row c
-    RightToLeft = 3  // turned by 90 degrees counter-clockwise: meter column c becomes row 7 - c
-};
-
 // Which meter columns the processor paints. The value is the choice index of the meterStyle
 // parameter. For Left, Center and Right channel c uses column 3 * style + c.
 enum class MeterStyle : std::int32_t
@@ -40,8 +30,8 @@ struct ColumnSpan
 
 // Left, Center and Right give channel c (0 or 1) the one column 3 * style + c; Wide gives channel 0
 // the left four columns and channel 1 the right four. Butterfly, which paints the whole grid from
-// its history, and any other value give none. The device frame and the editor's preview both
-// place the meters by this rule.
+// its history, and any other value give none. buildAudioPicture places the meters by this rule,
+// for the device and for the editor's preview alike.
 constexpr ColumnSpan meterColumns (MeterStyle style, int channel) noexcept
 {
     if (channel < 0 || channel > 1)
@@ -73,10 +63,10 @@ struct ChannelReadout
 // Peak level meter for up to two channels: an instant rise, a per-sample exponential fall, and a
 // peak hold that decays with a 0.5 s time constant once its hold time is over.
 //
-// Threading: processBlock and updateSmoothing run on the audio thread only. Every value another
-// thread may read (the published levels and every setting) is an atomic with sequentially
-// consistent loads and stores, so readers never take a lock; a reader may see the level of one
-// block and the peak of the next. The engine never allocates and never blocks.
+// Threading: processBlock runs on the audio thread only. Every value another thread may read (the
+// published levels and every setting) is an atomic with sequentially consistent loads and stores,
+// so readers never take a lock; a reader may see the level of one block and the peak of the next.
+// The engine never allocates and never blocks.
 //
 // Bad input never poisons the meter: samples that are not finite count as silence, levels below
 // kSilenceFloor are flushed to 0 (no denormal arithmetic in the fall), and the readout treats a
@@ -84,19 +74,12 @@ struct ChannelReadout
 class MeterEngine
 {
 public:
-    struct ChannelState
+    // A channel's ballistics as last published.
+    struct ChannelLevels
     {
-        std::atomic<float> level { 0.0f };         // smoothed level, linear (1.0 = full scale)
-        std::atomic<float> peak { 0.0f };          // peak-hold level, linear
-        std::atomic<float> holdRemaining { 0.0f }; // seconds the peak is still held
-        float smoothed = 0.0f;                     // filter state; audio thread only
-    };
-
-    // One cell of a mapped column: the pad's programmer-mode index and its colour byte.
-    struct MidiNote
-    {
-        std::uint8_t note = 0;
-        std::uint8_t color = Color::Off;
+        float level = 0.0f;         // smoothed level, linear (1.0 = full scale)
+        float peak = 0.0f;          // peak-hold level, linear
+        float holdRemaining = 0.0f; // seconds the peak is still held
     };
 
     // Levels at or below this (about -200 dB) are silence.
@@ -116,7 +99,6 @@ public:
 
     // 0 hides the peak cell.
     void setPeakHoldSeconds (float seconds) noexcept;
-    void setOrientation (Orientation newOrientation) noexcept;
 
     // Stores the style and sets a 300 ms fall time, whatever the style.
     void setMeterStyle (MeterStyle newStyle) noexcept;
@@ -128,9 +110,6 @@ public:
     // The largest absolute finite sample value, 0 for an empty or silent block.
     static float computePeak (const float* samples, int numSamples) noexcept;
 
-    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
-    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
-
     // A level in dB as a fraction of the meter's range, 0..1. Not-a-number gives 0.
     float dbToNormalized (float db) const noexcept;
 
@@ -140,26 +119,38 @@ public:
     // Any thread. A channel outside 0..1 reads as an unlit column at -100 dB.
     ChannelReadout getChannelState (int channel) const noexcept;
 
-    // The pad index of a grid cell; every layout addresses the pads the same way.
-    static std::uint8_t getNoteForCell (int row, int col, LayoutMode layout) noexcept;
+    // Any thread. Each value is read on its own, so a reader may see the level of one block and
+    // the peak of the next. A channel outside 0..1 reads as silence.
+    ChannelLevels getChannelLevels (int channel) const noexcept;
 
-    // A channel's column placed at meter column `column` of the upright picture and turned by
-    // the current orientation. Element i is meter cell i (0 = top of the upright meter). An
-    // orientation outside the four known ones sends every cell to row 0, column 0.
-    std::array<MidiNote, 8> mapToGrid (int channel, int column, LayoutMode layout) const noexcept;
+    // Any thread: the settings as stored.
+    float getMinDb() const noexcept { return minDb.load(); }
+    float getMaxDb() const noexcept { return maxDb.load(); }
+    float getReleaseCoefficient() const noexcept { return releaseCoeff.load(); } // per sample
+    double getSampleRate() const noexcept { return sampleRate.load(); }
+    MeterStyle getMeterStyle() const noexcept { return meterStyle.load(); }
+    const ColorScheme& getColorScheme() const noexcept { return scheme; }
 
-    //==============================================================================
+private:
+    struct ChannelState
+    {
+        std::atomic<float> level { 0.0f };         // smoothed level, linear (1.0 = full scale)
+        std::atomic<float> peak { 0.0f };          // peak-hold level, linear
+        std::atomic<float> holdRemaining { 0.0f }; // seconds the peak is still held
+        float smoothed = 0.0f;                     // filter state; audio thread only
+    };
+
     std::array<ChannelState, 2> channels;
     std::atomic<float> minDb { -72.0f };
     std::atomic<float> maxDb { 0.0f };
     std::atomic<float> releaseCoeff { 0.0f };
     std::atomic<float> peakHoldSeconds { 1.0f };
     std::atomic<double> sampleRate { 44100.0 };
-    std::atomic<Orientation> orientation { Orientation::BottomToTop };
     std::atomic<MeterStyle> meterStyle { MeterStyle::Left };
     ColorScheme scheme = ColorScheme::classic(); // set at construction, never changed
 
-private:
+    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
+    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
     static float toDb (float level) noexcept;
 };
 

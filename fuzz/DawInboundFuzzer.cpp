@@ -71,9 +71,12 @@ struct DawPath
             for (const auto cell : row)
                 require (cell != glow::Color::Invalid, "preview holds the invalid colour");
 
-        for (const auto level : receiver.displayLevels)
+        for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
+        {
+            const auto level = receiver.getDisplayLevel (strip);
             require (std::isfinite (level) && level >= 0.0 && level <= glow::MCUReceiver::kMaxLevelCode,
                      "display level outside the meter codes");
+        }
 
         juce::MidiBuffer output;
         require (driver.generateMidiOutput (output, 0) <= 1, "more than one LED message in a tick");

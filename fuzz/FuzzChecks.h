@@ -33,7 +33,7 @@ inline bool isPadIndex (std::uint8_t index) noexcept
     return index >= 11 && index <= 88 && index % 10 >= 1 && index % 10 <= 8;
 }
 
-// An RGB LED-lighting SysEx for the pads: F0 00 20 29 02 0D 03, n >= 1 specs of five bytes
+// An RGB LED-lighting SysEx for the pads: F0 00 20 29 02 0D 03, n >= 1 LED entries of five bytes
 // (03, a pad, r, g, b), F7, so 8 + 5n bytes, with every byte between F0 and F7 a data byte.
 inline bool isValidLedMessage (const std::uint8_t* bytes, int size) noexcept
 {
@@ -51,8 +51,8 @@ inline bool isValidLedMessage (const std::uint8_t* bytes, int size) noexcept
         if (bytes[i] > 0x7F)
             return false;
 
-    for (int spec = headerSize; spec < size - 1; spec += 5)
-        if (bytes[spec] != 0x03 || ! isPadIndex (bytes[spec + 1]))
+    for (int entry = headerSize; entry < size - 1; entry += 5)
+        if (bytes[entry] != 0x03 || ! isPadIndex (bytes[entry + 1]))
             return false;
 
     return true;

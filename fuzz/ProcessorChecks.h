@@ -51,7 +51,7 @@ inline void requireSilentBlock (const juce::AudioBuffer<float>& buffer, const ju
 // Drains the hand-off queue: never deeper than its bound, every message a valid LED message.
 inline void drainAndCheck (AppProcessor& processor)
 {
-    std::vector<AppProcessor::MidiMsg> drained;
+    std::vector<MidiMsg> drained;
     processor.drainMidiQueue (drained);
     require ((int) drained.size() <= AppProcessor::maxQueuedMessages, "queue deeper than its bound");
 

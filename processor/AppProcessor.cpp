@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "processor/AppProcessor.h"
 
+#include "engines/AudioPicture.h"
 #include "ui/AppEditor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace glow
 {
@@ -121,14 +121,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
 }
 
 //==============================================================================
-AppProcessor::MidiMsg AppProcessor::MidiMsg::fromBytes (const std::uint8_t* bytes, int numBytes) noexcept
-{
-    MidiMsg message {};
-    message.size = std::clamp (numBytes, 0, (int) sizeof (message.data));
-    std::memcpy (message.data, bytes, (size_t) message.size);
-    return message;
-}
-
 // Restored state is checked on the way in, so a value that is not finite never gets here; reading
 // it as 0 keeps the conversion defined anyway.
 int AppProcessor::truncateRaw (float raw) noexcept
@@ -150,13 +142,7 @@ void AppProcessor::updateParametersFromAPVTS() noexcept
     if (style != currentStyle)
         applyStyle (style);
 
-    const auto orientation = truncateRaw (orientationValue.load());
-
-    if (orientation != currentOrientation)
-    {
-        meterEngine.setOrientation ((Orientation) orientation);
-        currentOrientation = orientation;
-    }
+    currentOrientation = truncateRaw (orientationValue.load());
 
     boostDb = boostValue.load();
 
@@ -269,26 +255,9 @@ bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChanne
 
 void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
-    driver.clearAll();
-
-    if (currentStyle == kButterflyStyle)
-    {
-        const auto grid = butterflyEngine.buildGrid (meterEngine, (Orientation) currentOrientation, mono);
-
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                driver.setCell (row, col, grid[(size_t) row][(size_t) col]);
-
-        return;
-    }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto columns = meterColumns ((MeterStyle) currentStyle, channel);
-
-        for (int column = columns.first; column < columns.first + columns.count; ++column)
-            driver.applyMeterState (meterEngine, channel, column);
-    }
+    driver.setGrid (buildAudioPicture (meterEngine,
+                                       butterflyEngine,
+                                       { (MeterStyle) currentStyle, (Orientation) currentOrientation, numChannels, mono }));
 }
 
 void AppProcessor::queueFrameOutput()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/LaunchpadDriver.h"
+#include "device/MidiMsg.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
 #include "processor/ParameterIds.h"
@@ -28,16 +29,6 @@ struct EditorContext;
 class AppProcessor : public juce::AudioProcessor
 {
 public:
-    // One raw MIDI message as it waits in a queue: up to 512 bytes, the rest zero.
-    struct MidiMsg
-    {
-        std::uint8_t data[512];
-        std::int32_t size;
-
-        // The first 512 bytes of a raw message; the rest of the record is zero.
-        static MidiMsg fromBytes (const std::uint8_t* bytes, int numBytes) noexcept;
-    };
-
     // While nothing drains the queue (no Launchpad chosen, or the DAW port missing in DAW mode) it
     // would grow by one message per changed frame. At this depth the queued messages give way to
     // one message that repaints every pad, so that a drain always yields the current picture.

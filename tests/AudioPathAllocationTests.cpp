@@ -2,6 +2,7 @@
 // Everything the audio thread runs for the meter must be free of heap allocation.
 #include "tests/AllocationCounter.h"
 #include "device/LaunchpadDriver.h"
+#include "engines/AudioPicture.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
 
@@ -72,7 +73,6 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
 
     const std::vector<float> loud (512, 0.9f);
     const std::vector<float> quiet (512, 0.01f);
-    const LaunchpadDriver::Line line { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
 
     // A preallocated buffer: then not even the output pass allocates.
     juce::MidiBuffer buffer;
@@ -90,24 +90,12 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         if (! driver.shouldUpdate (48000.0, 512))
             continue;
 
-        driver.clearAll();
+        if (block % 7 == 0)
+            driver.clearAll();
 
-        if (block % 3 == 0)
-        {
-            const auto grid = butterfly.buildGrid (meter, (Orientation) (block % 4), block % 2 == 0);
-
-            for (int row = 0; row < 8; ++row)
-                for (int col = 0; col < 8; ++col)
-                    driver.setCell (row, col, grid[(size_t) row][(size_t) col]);
-        }
-        else
-        {
-            meter.setOrientation ((Orientation) (block % 4));
-            driver.applyMeterState (meter, 0, 3);
-            driver.applyMeterState (meter, 1, 4);
-            driver.setColumn (0, line);
-            driver.setRow (7, line);
-        }
+        const auto style = (MeterStyle) (block % 5);
+        driver.setGrid (buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 2, block % 3 == 0 }));
+        driver.setCell (block % 8, 0, 0x1F);
 
         if (block % 50 == 0)
             driver.invalidateSentState();

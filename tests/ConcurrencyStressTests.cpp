@@ -161,7 +161,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
                      midiRingPush (message);
                      receiver.processIncomingMidi (message); });
 
-    std::vector<glow::AppProcessor::MidiMsg> drained;
+    std::vector<glow::MidiMsg> drained;
     int invalidMessages = 0;
     int largestDrain = 0;
     int round = 0;

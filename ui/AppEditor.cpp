@@ -3,6 +3,7 @@
 
 #include "device/MidiPorts.h"
 #include "device/LaunchpadProtocol.h"
+#include "engines/AudioPicture.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
 #include "ui/TextHelpers.h"
@@ -426,25 +427,9 @@ Grid8x8 AppEditor::currentPads() const
     if (processor.getMode() == Mode::daw)
         return processor.getDawGrid();
 
-    const int style = readInt (ids::meterStyle);
-
-    if (style == (int) MeterStyle::Butterfly)
-        return processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), Orientation::BottomToTop, false);
-
-    // Level styles: each channel's meter, top cell first, in the style's columns.
-    Grid8x8 pads {};
-
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto cells = processor.getMeterEngine().getChannelState (ch).cells;
-        const auto columns = meterColumns ((MeterStyle) style, ch);
-
-        for (int r = 0; r < 8; ++r)
-            for (int c = columns.first; c < columns.first + columns.count; ++c)
-                pads[(size_t) r][(size_t) c] = cells[(size_t) r];
-    }
-
-    return pads;
+    // The Launchpad's picture, upright, with both channels whatever the input and the mono sum.
+    const auto style = (MeterStyle) readInt (ids::meterStyle);
+    return buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), { style, Orientation::BottomToTop, 2, false });
 }
 
 juce::Rectangle<float> AppEditor::getMoreHelpRect() const noexcept

@@ -8,7 +8,7 @@
 namespace glow::theme
 {
 /** Turns a 32-bit ARGB value into a JUCE colour. The window's colours are written as such
-    values so that they read the same in code, tests and design notes. */
+    values so that code and tests compare them as the same numbers. */
 inline juce::Colour c (uint32_t argb) noexcept { return juce::Colour (argb); }
 
 /** The palette: warm paper, near-black ink, grey lines and one dark-green accent. */

@@ -68,19 +68,21 @@ void BM_MCUProcessArmMessage (benchmark::State& state)
 }
 BENCHMARK (BM_MCUProcessArmMessage);
 
-// One output tick while connected, with every meter falling so that the smoothing runs.
+// One output tick while connected, with meters rising and falling so that the smoothing runs:
+// before each tick one strip in turn receives the top code, which keeps the DAW connected (the
+// message is part of the measured time).
 void BM_MCUUpdateGridConnected (benchmark::State& state)
 {
     glow::MCUReceiver receiver;
     glow::LaunchpadDriver driver;
-    receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, 0x00), 1000.0);
     const auto orientation = static_cast<glow::Orientation> (state.range (0));
     auto now = 1000.0;
+    int strip = 0;
 
     for (auto _ : state)
     {
-        receiver.displayLevels.fill (13.0);
-        receiver.lastMessageMs.store (now, std::memory_order_relaxed);
+        receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, strip * 16 + 13), now);
+        strip = (strip + 1) % 8;
         now += kTickMs;
         benchmark::DoNotOptimize (receiver.updateGrid (driver, orientation, now));
         benchmark::ClobberMemory();
@@ -120,7 +122,13 @@ BENCHMARK (BM_MCUUpdateGridDisconnected);
 void BM_MCUBuildPreviewGrid (benchmark::State& state)
 {
     glow::MCUReceiver receiver;
-    receiver.displayLevels = { 1.0, 3.0, 5.0, 7.0, 8.0, 10.0, 12.0, 13.0 };
+    glow::LaunchpadDriver driver;
+    const int codes[] = { 1, 3, 5, 7, 8, 10, 12, 13 };
+
+    for (int strip = 0; strip < 8; ++strip)
+        receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, strip * 16 + codes[strip]), 1000.0);
+
+    receiver.updateGrid (driver, glow::Orientation::BottomToTop, 1000.0);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (receiver.buildPreviewGrid());

@@ -9,17 +9,19 @@ namespace
 {
 constexpr int kBlockSize = 512;
 
-// Every block rises above the level: the fall loop never runs.
+// Every block rises above the level: the fall loop never runs. A one-sample silent block before
+// each lowers the level a hair below the block peak again.
 void BM_MeterProcessBlockRising (benchmark::State& state)
 {
     glow::MeterEngine engine;
     engine.setSampleRate (48000.0);
     std::vector<float> block (kBlockSize, 0.5f);
     block[100] = 2.0f;
+    const auto silence = 0.0f;
 
     for (auto _ : state)
     {
-        engine.channels[0].smoothed = 0.0f; // stays below the block peak
+        engine.processBlock (0, &silence, 1);
         engine.processBlock (0, block.data(), kBlockSize);
         benchmark::ClobberMemory();
     }
@@ -28,16 +30,18 @@ void BM_MeterProcessBlockRising (benchmark::State& state)
 }
 BENCHMARK (BM_MeterProcessBlockRising);
 
-// Every block lies below the level: the per-sample fall runs 512 times.
+// Every block lies at or below the level: the per-sample fall runs 512 times. A one-sample
+// full-scale block before each lifts the level again.
 void BM_MeterProcessBlockFalling (benchmark::State& state)
 {
     glow::MeterEngine engine;
     engine.setSampleRate (48000.0);
     const std::vector<float> block (kBlockSize, 0.01f);
+    const auto fullScale = 1.0f;
 
     for (auto _ : state)
     {
-        engine.channels[0].smoothed = 1.0f;
+        engine.processBlock (0, &fullScale, 1);
         engine.processBlock (0, block.data(), kBlockSize);
         benchmark::ClobberMemory();
     }

@@ -22,7 +22,7 @@ void runProcessBlock (benchmark::State& state, int style, bool due)
 
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer midi;
-    std::vector<glow::AppProcessor::MidiMsg> drained;
+    std::vector<glow::MidiMsg> drained;
     juce::Random random (42);
     std::vector<juce::AudioBuffer<float>> noise (16, juce::AudioBuffer<float> (2, kBlock));
 

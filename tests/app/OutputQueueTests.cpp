@@ -9,10 +9,10 @@ using namespace glow;
 
 namespace
 {
-OutputQueue::MidiMsg messageNumber (int n)
+MidiMsg messageNumber (int n)
 {
     const std::uint8_t bytes[] = { 0x90, (std::uint8_t) n, 0x7F };
-    return OutputQueue::MidiMsg::fromBytes (bytes, 3);
+    return MidiMsg::fromBytes (bytes, 3);
 }
 
 struct Fixture
@@ -23,7 +23,7 @@ struct Fixture
     // A device whose sends fail from the given one on (-1: never).
     OutputQueue::Send device (int failFrom)
     {
-        return [this, failFrom] (const OutputQueue::MidiMsg& message)
+        return [this, failFrom] (const MidiMsg& message)
         {
             if (failFrom >= 0 && (int) sent.size() >= failFrom)
                 return false;
@@ -42,7 +42,7 @@ TEST (OutputQueue, SendsABacklogInOrderAtMostABudgetPerTick)
     Fixture f;
     OutputQueue queue ("audio");
     for (int n = 0; n < 45; ++n)
-        queue.append (std::vector<OutputQueue::MidiMsg> { messageNumber (n) });
+        queue.append (std::vector<MidiMsg> { messageNumber (n) });
 
     const int expected[][2] = { { 20, 25 }, { 20, 5 }, { 5, 0 }, { 0, 0 } }; // sent, left
     for (const auto& tick : expected)
@@ -66,7 +66,7 @@ TEST (OutputQueue, AFailureMidBacklogDropsTheQueueWithItsDepth)
         Fixture f;
         OutputQueue queue (mode);
         for (int n = 0; n < 45; ++n)
-            queue.append (std::vector<OutputQueue::MidiMsg> { messageNumber (n) });
+            queue.append (std::vector<MidiMsg> { messageNumber (n) });
 
         EXPECT_EQ (queue.sendFromFront (20, f.device (25)), 20);
         EXPECT_TRUE (f.log.take().isEmpty());

@@ -283,8 +283,8 @@ TEST_F (SchedulerTest, InboundMessagesAreRecordedProbedAndRouted)
     const auto& receiver = dawPort->getReceiver();
     EXPECT_EQ (receiver.getLevel (3), 12);
     EXPECT_EQ (receiver.getLevel (4), 10);
-    EXPECT_TRUE (receiver.armed[5].load());
-    EXPECT_FALSE (receiver.armed[0].load());
+    EXPECT_TRUE (receiver.isArmed (5));
+    EXPECT_FALSE (receiver.isArmed (0));
 
     const auto lines = log.take();
     ASSERT_EQ (lines.size(), 6);

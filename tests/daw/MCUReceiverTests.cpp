@@ -47,11 +47,11 @@ Snapshot snapshotOf (const MCUReceiver& receiver)
     for (size_t i = 0; i < 8; ++i)
     {
         snapshot.levels[i] = receiver.getLevel ((int) i);
-        snapshot.clip[i] = receiver.clip[i].load();
-        snapshot.armed[i] = receiver.armed[i].load();
+        snapshot.clip[i] = receiver.isClipping ((int) i);
+        snapshot.armed[i] = receiver.isArmed ((int) i);
     }
 
-    snapshot.lastMessageMs = receiver.lastMessageMs.load();
+    snapshot.lastMessageMs = receiver.getLastMessageMs();
     return snapshot;
 }
 
@@ -69,10 +69,8 @@ std::string describe (const Snapshot& s)
 // stray write shows up against this.
 void prime (MCUReceiver& receiver)
 {
-    for (size_t i = 0; i < 8; ++i)
-        receiver.levels[i] = MCUReceiver::stampLevel (5, kStartMs);
-
-    receiver.lastMessageMs = kStartMs;
+    for (int strip = 0; strip < 8; ++strip)
+        receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5), kStartMs);
 }
 
 // The strips, position 0 (the loud end) first, for each meter code.
@@ -109,7 +107,7 @@ Grid8x8 filledGrid (std::uint8_t colour)
 LaunchpadDriver paintedDriver()
 {
     LaunchpadDriver driver;
-    driver.currentGrid = filledGrid (0x33);
+    driver.setGrid (filledGrid (0x33));
     return driver;
 }
 
@@ -224,10 +222,10 @@ TEST (MCUReceiver, EveryChannelPressureValueStaysWithinTheStrips)
         }
         else
         {
-            EXPECT_EQ (receiver.clip[strip].load(), code == 14) << value;
+            EXPECT_EQ (receiver.isClipping ((int) strip), code == 14) << value;
         }
 
-        EXPECT_EQ (receiver.lastMessageMs.load(), 10.0 + value);
+        EXPECT_EQ (receiver.getLastMessageMs(), 10.0 + value);
     }
 }
 
@@ -247,9 +245,9 @@ TEST (MCUReceiver, TheProductionClockMarksTheDawConnected)
 
     receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, 0x0C));
 
-    EXPECT_GE (receiver.lastMessageMs.load(), before);
+    EXPECT_GE (receiver.getLastMessageMs(), before);
     EXPECT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop));
-    EXPECT_EQ (driver.currentGrid[0][0], 0x18);
+    EXPECT_EQ (driver.getCurrentGrid()[0][0], 0x18);
 }
 
 //==============================================================================
@@ -258,7 +256,9 @@ TEST (MCUReceiver, StripForEveryCode)
     for (size_t code = 0; code < kStripForCode.size(); ++code)
     {
         MCUReceiver receiver;
-        receiver.displayLevels[4] = (double) code;
+        LaunchpadDriver driver;
+        sendMeter (receiver, 4, (int) code, kStartMs);
+        receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs);
         EXPECT_EQ (receiver.buildChannelStrip (4), kStripForCode[code]) << "code " << code;
     }
 }
@@ -275,11 +275,7 @@ TEST (MCUReceiver, DisplayLevelRoundsToTheNearestCode)
     };
 
     for (const auto& [display, strip] : cases)
-    {
-        MCUReceiver receiver;
-        receiver.displayLevels[0] = display;
-        EXPECT_EQ (receiver.buildChannelStrip (0), strip) << display;
-    }
+        EXPECT_EQ (MCUReceiver::paintStrip (display, false, false), strip) << display;
 }
 
 TEST (MCUReceiver, ClipAndArmMarks)
@@ -304,20 +300,19 @@ TEST (MCUReceiver, ClipAndArmMarks)
     };
 
     for (const auto& c : cases)
-    {
-        MCUReceiver receiver;
-        receiver.displayLevels[6] = c.display;
-        receiver.clip[6] = c.clip;
-        receiver.armed[6] = c.armed;
-        EXPECT_EQ (receiver.buildChannelStrip (6), c.strip) << c.name;
-    }
+        EXPECT_EQ (MCUReceiver::paintStrip (c.display, c.clip, c.armed), c.strip) << c.name;
 }
 
 TEST (MCUReceiver, ChannelsOutsideTheStripsAreDark)
 {
     MCUReceiver receiver;
-    receiver.displayLevels.fill (13.0);
+    LaunchpadDriver driver;
 
+    for (int strip = 0; strip < 8; ++strip)
+        sendMeter (receiver, strip, 13, kStartMs);
+
+    receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs);
+    EXPECT_EQ (receiver.buildChannelStrip (7), kStripForCode[13]);
     EXPECT_EQ (receiver.buildChannelStrip (-1), kDark);
     EXPECT_EQ (receiver.buildChannelStrip (8), kDark);
 }
@@ -355,7 +350,7 @@ TEST (MCUReceiver, ConnectedUpToThreeSecondsAfterTheLastMeterMessage)
         EXPECT_EQ (receiver.updateGrid (driver, Orientation::BottomToTop, c.nowMs), c.connected) << c.name;
 
         const auto expectedArmPad = c.connected ? 0x1F : Color::Off;
-        EXPECT_EQ (driver.currentGrid[7][7], expectedArmPad) << c.name;
+        EXPECT_EQ (driver.getCurrentGrid()[7][7], expectedArmPad) << c.name;
     }
 }
 
@@ -366,7 +361,7 @@ TEST (MCUReceiver, NoteMessagesAloneNeverConnect)
     auto driver = paintedDriver();
 
     EXPECT_FALSE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs));
-    EXPECT_EQ (driver.currentGrid, filledGrid (Color::Off));
+    EXPECT_EQ (driver.getCurrentGrid(), filledGrid (Color::Off));
 }
 
 TEST (MCUReceiver, SilenceBlanksThePadsButThePreviewKeepsTheLastMeters)
@@ -379,13 +374,12 @@ TEST (MCUReceiver, SilenceBlanksThePadsButThePreviewKeepsTheLastMeters)
 
     LaunchpadDriver driver;
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs));
-    const auto shown = driver.currentGrid;
+    const auto shown = driver.getCurrentGrid();
     EXPECT_EQ (receiver.buildPreviewGrid(), shown);
 
     EXPECT_FALSE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 3001.0));
-    EXPECT_EQ (driver.currentGrid, filledGrid (Color::Off));
+    EXPECT_EQ (driver.getCurrentGrid(), filledGrid (Color::Off));
     EXPECT_EQ (receiver.buildPreviewGrid(), shown);
-    EXPECT_EQ (receiver.lastUpdateMs, kStartMs);
 }
 
 TEST (MCUReceiver, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
@@ -396,7 +390,7 @@ TEST (MCUReceiver, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
 
     sendMeter (receiver, 0, 12, now);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, now));
-    EXPECT_EQ (receiver.displayLevels[0], 12.0);
+    EXPECT_EQ (receiver.getDisplayLevel (0), 12.0);
 
     sendMeter (receiver, 0, 0, now);
     int ticks = 0;
@@ -414,12 +408,12 @@ TEST (MCUReceiver, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
     }
 
     EXPECT_EQ (ticks, 12); // 100 ms at 120 ticks a second
-    EXPECT_NEAR (receiver.displayLevels[0], 0.0, 1.0e-9);
+    EXPECT_NEAR (receiver.getDisplayLevel (0), 0.0, 1.0e-9);
 
     // Back up again in a single tick, to the new code as it stands one tick after it arrived.
     sendMeter (receiver, 0, 9, now);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, now + kTickMs));
-    EXPECT_NEAR (receiver.displayLevels[0], 9.0, 1.0e-3);
+    EXPECT_NEAR (receiver.getDisplayLevel (0), 9.0, 1.0e-3);
 }
 
 TEST (MCUReceiver, FirstUpdateAfterSilenceAppliesTheWholeFall)
@@ -430,11 +424,11 @@ TEST (MCUReceiver, FirstUpdateAfterSilenceAppliesTheWholeFall)
     sendMeter (receiver, 0, 12, kStartMs);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs));
     ASSERT_FALSE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 5000.0));
-    EXPECT_EQ (receiver.displayLevels[0], 12.0);
+    EXPECT_EQ (receiver.getDisplayLevel (0), 12.0);
 
     sendMeter (receiver, 0, 6, kStartMs + 6000.0);
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 6000.0));
-    EXPECT_EQ (receiver.displayLevels[0], 6.0);
+    EXPECT_EQ (receiver.getDisplayLevel (0), 6.0);
 }
 
 TEST (MCUReceiver, PlacementForEveryOrientation)
@@ -478,12 +472,12 @@ TEST (MCUReceiver, PlacementForEveryOrientation)
 
         auto driver = paintedDriver();
         ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs));
-        EXPECT_EQ (driver.currentGrid, expected) << "orientation " << (int) c.orientation;
+        EXPECT_EQ (driver.getCurrentGrid(), expected) << "orientation " << (int) c.orientation;
 
         // The preview is upright whatever the orientation.
         LaunchpadDriver upright;
         receiver.updateGrid (upright, Orientation::BottomToTop, kStartMs);
-        EXPECT_EQ (receiver.buildPreviewGrid(), upright.currentGrid) << "orientation " << (int) c.orientation;
+        EXPECT_EQ (receiver.buildPreviewGrid(), upright.getCurrentGrid()) << "orientation " << (int) c.orientation;
     }
 
     // Spot checks in plain words: "Top to Bottom" puts channel 1 in column 7, growing down from
@@ -492,9 +486,9 @@ TEST (MCUReceiver, PlacementForEveryOrientation)
     sendMeter (receiver, 0, 1, kStartMs);
     LaunchpadDriver driver;
     receiver.updateGrid (driver, Orientation::TopToBottom, kStartMs);
-    EXPECT_EQ (driver.currentGrid[0][7], 0x7F);
+    EXPECT_EQ (driver.getCurrentGrid()[0][7], 0x7F);
     receiver.updateGrid (driver, Orientation::RightToLeft, kStartMs);
-    EXPECT_EQ (driver.currentGrid[7][7], 0x7F);
+    EXPECT_EQ (driver.getCurrentGrid()[7][7], 0x7F);
 }
 
 TEST (MCUReceiver, UnknownOrientationWritesNothing)
@@ -504,7 +498,7 @@ TEST (MCUReceiver, UnknownOrientationWritesNothing)
     auto driver = paintedDriver();
 
     EXPECT_TRUE (receiver.updateGrid (driver, static_cast<Orientation> (7), kStartMs));
-    EXPECT_EQ (driver.currentGrid, filledGrid (0x33));
+    EXPECT_EQ (driver.getCurrentGrid(), filledGrid (0x33));
 }
 
 //==============================================================================
@@ -616,8 +610,8 @@ TEST (MCUReceiver, ReceivedCodesHoldFor300MsThenLowerThemselvesOneCodePer150Ms)
 
             for (; nextCheck < c.checks.size() && c.checks[nextCheck].tick == tick; ++nextCheck)
             {
-                EXPECT_GE (receiver.displayLevels[0], c.checks[nextCheck].lo) << c.name << " at tick " << tick;
-                EXPECT_LE (receiver.displayLevels[0], c.checks[nextCheck].hi) << c.name << " at tick " << tick;
+                EXPECT_GE (receiver.getDisplayLevel (0), c.checks[nextCheck].lo) << c.name << " at tick " << tick;
+                EXPECT_LE (receiver.getDisplayLevel (0), c.checks[nextCheck].hi) << c.name << " at tick " << tick;
             }
         }
     }
@@ -636,8 +630,8 @@ TEST (MCUReceiver, EachStripKeepsTheTimeOfItsOwnCode)
 
     LaunchpadDriver driver;
     ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, kStartMs + 600.0));
-    EXPECT_NEAR (receiver.displayLevels[0], 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
-    EXPECT_NEAR (receiver.displayLevels[1], 12.0, 1.0e-3);
+    EXPECT_NEAR (receiver.getDisplayLevel (0), 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
+    EXPECT_NEAR (receiver.getDisplayLevel (1), 12.0, 1.0e-3);
 }
 
 TEST (MCUReceiver, ResendsUpTo300MsApartAreShownExactlyAsSent)
@@ -662,10 +656,10 @@ TEST (MCUReceiver, ResendsUpTo300MsApartAreShownExactlyAsSent)
         {
             sendMeter (receiver, 2, 9, sent);
             ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, sent));
-            EXPECT_EQ (receiver.displayLevels[2], 9.0) << c.gapMs << " ms, right after the resend at " << sent;
+            EXPECT_EQ (receiver.getDisplayLevel (2), 9.0) << c.gapMs << " ms, right after the resend at " << sent;
 
             ASSERT_TRUE (receiver.updateGrid (driver, Orientation::BottomToTop, sent + c.gapMs - 0.5));
-            EXPECT_EQ (receiver.displayLevels[2], c.beforeResend) << c.gapMs << " ms, just before the resend after " << sent;
+            EXPECT_EQ (receiver.getDisplayLevel (2), c.beforeResend) << c.gapMs << " ms, just before the resend after " << sent;
         }
     }
 }
@@ -703,17 +697,17 @@ TEST (MCUReceiver, ArmingAddsTheArmPadAndKeepsTheMeterInEveryOrientation)
             sendMeter (receiver, 3, 14, kStartMs);
 
         ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs));
-        const auto unarmed = driver.currentGrid;
+        const auto unarmed = driver.getCurrentGrid();
 
         receiver.processIncomingMidi (juce::MidiMessage::noteOn (1, 3, (std::uint8_t) 127), kStartMs + 10.0);
         ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs + 10.0));
         auto expected = unarmed;
         expected[(size_t) c.armRow][(size_t) c.armColumn] = 0x1F;
-        EXPECT_EQ (driver.currentGrid, expected) << c.name << ", armed";
+        EXPECT_EQ (driver.getCurrentGrid(), expected) << c.name << ", armed";
         EXPECT_EQ (receiver.getLevel (3), c.code) << c.name;
 
         receiver.processIncomingMidi (juce::MidiMessage::noteOff (1, 3), kStartMs + 20.0);
         ASSERT_TRUE (receiver.updateGrid (driver, c.orientation, kStartMs + 20.0));
-        EXPECT_EQ (driver.currentGrid, unarmed) << c.name << ", disarmed";
+        EXPECT_EQ (driver.getCurrentGrid(), unarmed) << c.name << ", disarmed";
     }
 }

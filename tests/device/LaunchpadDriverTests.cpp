@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/LaunchpadDriver.h"
-#include "engines/MeterEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -36,29 +35,29 @@ std::vector<Bytes> pass (LaunchpadDriver& driver, int* returned = nullptr)
     return eventsOf (buffer);
 }
 
-struct Spec
+struct LedEntry
 {
     int index, r, g, b;
-    bool operator== (const Spec& o) const { return index == o.index && r == o.r && g == o.g && b == o.b; }
+    bool operator== (const LedEntry& o) const { return index == o.index && r == o.r && g == o.g && b == o.b; }
 };
 
-// The colour specs of one LED-lighting message, after checking its frame.
-std::vector<Spec> specsOf (const Bytes& message)
+// The LED entries of one LED-lighting message, after checking its frame.
+std::vector<LedEntry> entriesOf (const Bytes& message)
 {
     const Bytes header { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
     EXPECT_TRUE (std::equal (header.begin(), header.end(), message.begin()));
     EXPECT_EQ (message.back(), 0xF7);
     EXPECT_EQ ((message.size() - 8) % 5, 0u);
 
-    std::vector<Spec> specs;
+    std::vector<LedEntry> entries;
 
     for (size_t at = 7; at + 5 < message.size(); at += 5)
     {
         EXPECT_EQ (message[at], 0x03);
-        specs.push_back ({ message[at + 1], message[at + 2], message[at + 3], message[at + 4] });
+        entries.push_back ({ message[at + 1], message[at + 2], message[at + 3], message[at + 4] });
     }
 
-    return specs;
+    return entries;
 }
 
 // A driver whose last pass sent everything: the device is believed dark.
@@ -84,14 +83,14 @@ TEST (LaunchpadDriver, FirstPassBlanksAllPadsInOneMessage)
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].size(), 328u);
 
-    const auto specs = specsOf (events[0]);
-    ASSERT_EQ (specs.size(), 64u);
+    const auto entries = entriesOf (events[0]);
+    ASSERT_EQ (entries.size(), 64u);
 
-    for (size_t i = 0; i < specs.size(); ++i)
+    for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto row = (int) i / 8;
         const auto col = (int) i % 8;
-        EXPECT_EQ (specs[i], (Spec { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "spec " << i;
+        EXPECT_EQ (entries[i], (LedEntry { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "entry " << i;
     }
 
     EXPECT_TRUE (pass (driver, &returned).empty());
@@ -123,80 +122,40 @@ TEST (LaunchpadDriver, ChangedPadsGoRowByRowWithTheirDeviceColours)
     const auto events = pass (driver);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].size(), 8u + 5u * 4u);
-    EXPECT_EQ (specsOf (events[0]), (std::vector<Spec> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
+    EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
 }
 
 TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
 {
-    const LaunchpadDriver::Line lit { 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F };
     auto driver = settledDriver();
 
     driver.setCell (8, 0, 0x7F);
     driver.setCell (0, -1, 0x7F);
     driver.setCell (-1, 0, 0x7F);
     driver.setCell (0, 8, 0x7F);
-    driver.setColumn (8, lit);
-    driver.setColumn (-1, lit);
-    driver.setRow (-1, lit);
-    driver.setRow (8, lit);
 
-    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
+    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
     EXPECT_TRUE (pass (driver).empty());
 }
 
-TEST (LaunchpadDriver, ColumnsAndRowsStartAtTheTopAndTheLeft)
+TEST (LaunchpadDriver, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
 {
-    const LaunchpadDriver::Line values { 1, 2, 3, 4, 5, 6, 7, 8 };
-    LaunchpadDriver driver;
+    auto driver = settledDriver();
+    driver.setCell (2, 2, 0x7F);
+    pass (driver);
 
-    driver.setColumn (2, values);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ (driver.currentGrid[i][2], values[i]);
+    Grid8x8 grid {};
+    grid[0][7] = 0x7F; // newly lit
+    grid[2][2] = 0x7F; // lit already: not resent
+    driver.setGrid (grid);
 
-    driver.setRow (5, values);
-    EXPECT_EQ (driver.currentGrid[5], values);
-}
+    EXPECT_EQ (driver.getCurrentGrid(), grid);
+    const auto events = pass (driver);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 88, 0, 127, 0 } }));
 
-TEST (LaunchpadDriver, MeterStatePaintsPadsAndSkipsButtons)
-{
-    struct Case
-    {
-        int orientation;
-        int column;
-        bool paints; // false: every pair addresses a button or lies off the grid
-    };
-    const Case cases[] = {
-        { 0, 3, true },
-        { 2, 5, true },
-        { 0, 8, false },  // side buttons 89..19
-        { 2, -1, false }, // top buttons 91..98
-        { 3, 8, false },  // row -1: top buttons
-        { 0, -1, false }, // column -1: indices ending in 0
-    };
-
-    MeterEngine engine;
-    const std::vector<float> block (64, 1.0f);
-    engine.processBlock (0, block.data(), 64); // full scale over -72..0: all eight cells lit
-    const auto cells = engine.getChannelState (0).cells;
-
-    for (const auto& c : cases)
-    {
-        engine.setOrientation ((Orientation) c.orientation);
-        auto driver = settledDriver();
-        driver.applyMeterState (engine, 0, c.column);
-
-        if (! c.paints)
-        {
-            EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid) << c.orientation << "/" << c.column;
-            continue;
-        }
-
-        for (const auto& pair : engine.mapToGrid (0, c.column, LayoutMode::Programmer))
-            EXPECT_EQ (driver.currentGrid[(size_t) XYLayout::rowOfNote (pair.note)][(size_t) XYLayout::colOfNote (pair.note)], pair.color);
-
-        const auto specs = specsOf (pass (driver).at (0));
-        EXPECT_EQ (specs.size(), cells.size());
-    }
+    driver.setGrid ({});
+    EXPECT_EQ (entriesOf (pass (driver).at (0)), (std::vector<LedEntry> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
 }
 
 TEST (LaunchpadDriver, UpdateRateIsClamped)
@@ -218,7 +177,7 @@ TEST (LaunchpadDriver, UpdateRateIsClamped)
     {
         LaunchpadDriver driver;
         driver.setUpdateRateHz (c.hz);
-        EXPECT_EQ (driver.updateRateHz, c.stored) << "rate " << c.hz;
+        EXPECT_EQ (driver.getUpdateRateHz(), c.stored) << "rate " << c.hz;
     }
 }
 
@@ -232,7 +191,11 @@ TEST (LaunchpadDriver, ThrottleGrantsSixtyPassesASecond)
     for (size_t i = 0; i < std::size (expected); ++i)
         EXPECT_EQ (driver.shouldUpdate (48000.0, 512), expected[i]) << "block " << i;
 
-    EXPECT_EQ (driver.samplesPerUpdate, 800.0);
+    // 800 samples a pass at 48 kHz: one sample short is not yet due.
+    LaunchpadDriver fresh;
+    fresh.setUpdateRateHz (60.0f);
+    EXPECT_FALSE (fresh.shouldUpdate (48000.0, 799));
+    EXPECT_TRUE (fresh.shouldUpdate (48000.0, 1));
 
     int granted = 0;
     for (int block = 0; block < 48000 * 10 / 480; ++block)
@@ -249,7 +212,10 @@ TEST (LaunchpadDriver, ThrottleOffAnswersYesAndCountsNothing)
     for (auto n : { 1, 512, 0, 100000 })
         EXPECT_TRUE (driver.shouldUpdate (48000.0, n));
 
-    EXPECT_EQ (driver.sampleAccumulator, 0.0);
+    // Turned back on at 30 Hz (1600 samples a pass at 48 kHz), the count starts from nothing.
+    driver.setThrottleEnabled (true);
+    EXPECT_FALSE (driver.shouldUpdate (48000.0, 1599));
+    EXPECT_TRUE (driver.shouldUpdate (48000.0, 1));
 }
 
 //==============================================================================
@@ -265,14 +231,14 @@ TEST (LaunchpadDriver, TakeoverSendsModeAndFillThenEveryPadAgain)
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0], kProgrammerMode);
     EXPECT_EQ (events[1].size(), 408u);
-    for (const auto& spec : specsOf (events[1]))
-        EXPECT_EQ (spec, (Spec { spec.index, 0, 0, 0 }));
+    for (const auto& entry : entriesOf (events[1]))
+        EXPECT_EQ (entry, (LedEntry { entry.index, 0, 0, 0 }));
 
     // The wanted picture survives the takeover and is sent in full.
     const auto repaint = pass (driver);
     ASSERT_EQ (repaint.size(), 1u);
     EXPECT_EQ (repaint[0].size(), 328u);
-    EXPECT_EQ (specsOf (repaint[0])[4 * 8 + 4], (Spec { 45, 127, 0, 0 }));
+    EXPECT_EQ (entriesOf (repaint[0])[4 * 8 + 4], (LedEntry { 45, 127, 0, 0 }));
 }
 
 TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
@@ -289,8 +255,8 @@ TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
     EXPECT_EQ (events[1], kLiveMode);
 
     EXPECT_TRUE (pass (driver).empty());
-    EXPECT_EQ (driver.currentGrid, LaunchpadDriver().currentGrid);
-    EXPECT_EQ (driver.sentGrid, driver.currentGrid);
+    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
+    EXPECT_EQ (driver.getSentGrid(), driver.getCurrentGrid());
 }
 
 TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
@@ -303,7 +269,7 @@ TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
     driver.clearAll();
     const auto cleared = pass (driver);
     ASSERT_EQ (cleared.size(), 1u);
-    EXPECT_EQ (specsOf (cleared[0]), (std::vector<Spec> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
+    EXPECT_EQ (entriesOf (cleared[0]), (std::vector<LedEntry> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
 
     driver.clearAll();
     EXPECT_TRUE (pass (driver).empty()) << "dark pads are not resent";
@@ -324,6 +290,6 @@ TEST (LaunchpadDriver, InvalidatingResendsEveryPadWithItsColour)
         const auto events = pass (driver);
         ASSERT_EQ (events.size(), 1u);
         EXPECT_EQ (events[0].size(), 328u);
-        EXPECT_EQ (specsOf (events[0])[7 * 8], (Spec { 11, 0, 127, 0 }));
+        EXPECT_EQ (entriesOf (events[0])[7 * 8], (LedEntry { 11, 0, 127, 0 }));
     }
 }

@@ -110,10 +110,10 @@ TEST (LaunchpadMessages, SurfaceFillSetsEveryLedOnceInDeviceOrder)
 
     std::vector<int> indices;
 
-    for (size_t spec = 0; spec < 80; ++spec)
+    for (size_t entry = 0; entry < 80; ++entry)
     {
-        const auto at = 7 + 5 * spec;
-        EXPECT_EQ (bytes[at], 0x03) << "spec " << spec;
+        const auto at = 7 + 5 * entry;
+        EXPECT_EQ (bytes[at], 0x03) << "entry " << entry;
         EXPECT_EQ (bytes[at + 2], 1);
         EXPECT_EQ (bytes[at + 3], 2);
         EXPECT_EQ (bytes[at + 4], 3);
@@ -139,7 +139,7 @@ TEST (LaunchpadMessages, PayloadBuildersAndSysExWrapping)
     Payload payload;
     payload.push_back (0x42); // cleared by beginLedLighting
     beginLedLighting (payload);
-    addRgbSpec (payload, 0x51, rgb (0, 127, 0));
+    addRgbEntry (payload, 0x51, rgb (0, 127, 0));
 
     EXPECT_EQ (bytesOf (makeSysEx (payload)),
                (std::vector<int> { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 }));

@@ -173,7 +173,7 @@ def grid_diff(expected, actual):
     return "\n".join(lines[:16]) + ("\n... %d more" % (len(lines) - 16) if len(lines) > 16 else "")
 
 
-def lighting_specs(message):
+def lighting_entries(message):
     """(index, rgb) pairs of an LED-lighting message, or None for any other message."""
     if not message.startswith(LIGHTING_HEADER) or message[-1] != 0xF7:
         return None

@@ -48,9 +48,9 @@ def case_startup(suite):
     expect(messages[1] == BLACK_FILL,
            "the second message should be the black fill of all 80 LEDs (408 bytes); the emulator received %d bytes: %s..."
            % (len(messages[1]), messages[1][:24].hex(" ")))
-    specs = lighting_specs(messages[2])
-    painted = set(index for index, _ in specs or [])
-    expect(specs is not None and set(PADS) <= painted,
+    entries = lighting_entries(messages[2])
+    painted = set(index for index, _ in entries or [])
+    expect(entries is not None and set(PADS) <= painted,
            "the third message should repaint all 64 pads; the emulator received %s, which misses pads %s"
            % (messages[2][:24].hex(" ") + "...", sorted(set(PADS) - painted)))
     view = sim.view()

@@ -14,10 +14,10 @@ juce::MidiMessage sysex (std::vector<std::uint8_t> body)
     return juce::MidiMessage::createSysExMessage (body.data(), (int) body.size());
 }
 
-juce::MidiMessage lighting (std::vector<std::uint8_t> specs)
+juce::MidiMessage lighting (std::vector<std::uint8_t> entries)
 {
     std::vector<std::uint8_t> body { 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03 };
-    body.insert (body.end(), specs.begin(), specs.end());
+    body.insert (body.end(), entries.begin(), entries.end());
     return sysex (body);
 }
 } // namespace
@@ -68,9 +68,9 @@ TEST (LaunchpadEmulator, EverythingElseIsAProtocolErrorAndChangesNothing)
         lighting ({ 0x03, 0x63, 1, 1, 1 }),                                  // the logo
         lighting ({ 0x03, 0x0A, 1, 1, 1 }),                                  // no LED
         lighting ({ 0x00, 0x51, 5 }),                                        // palette colour, not RGB
-        lighting ({ 0x03, 0x51, 1, 1 }),                                     // truncated spec
-        lighting ({}),                                                       // no spec
-        lighting (tooMany),                                                  // 82 specs
+        lighting ({ 0x03, 0x51, 1, 1 }),                                     // truncated entry
+        lighting ({}),                                                       // no entry
+        lighting (tooMany),                                                  // 82 entries
         sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0E, 0x03, 0x03, 0x51, 1, 1, 1 }), // another model
         sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x02 }),                // mode 2
         sysex ({ 0x00, 0x20, 0x29, 0x02, 0x0D, 0x10 }),                      // another command
@@ -86,14 +86,14 @@ TEST (LaunchpadEmulator, EverythingElseIsAProtocolErrorAndChangesNothing)
     }
 }
 
-TEST (LaunchpadEmulator, EightyOneSpecsAreAccepted)
+TEST (LaunchpadEmulator, EightyOneEntriesAreAccepted)
 {
-    std::vector<std::uint8_t> specs;
+    std::vector<std::uint8_t> entries;
     for (int i = 0; i < 81; ++i)
-        specs.insert (specs.end(), { 0x03, 0x51, 1, 2, 3 });
+        entries.insert (entries.end(), { 0x03, 0x51, 1, 2, 3 });
 
     LaunchpadEmulator device;
-    device.receive (lighting (specs));
+    device.receive (lighting (entries));
     EXPECT_TRUE (device.getErrors().isEmpty());
     EXPECT_EQ (device.getPad (0, 0), (Rgb { 1, 2, 3 }));
 }

@@ -21,15 +21,22 @@ float levelLighting (int cells)
     return std::pow (10.0f, db / 20.0f);
 }
 
-// A meter engine whose readout is set directly: no peak cells, default range.
+// A meter engine whose readout is set by one sample per channel: no peak cells, default range,
+// and a fall so fast that every block takes the meter straight to its own peak.
 struct Meter
 {
-    Meter() { engine.setPeakHoldSeconds (0.0f); }
+    Meter()
+    {
+        engine.setPeakHoldSeconds (0.0f);
+        engine.setReleaseMs (1.0e-6f);
+    }
 
     void set (int leftCells, int rightCells)
     {
-        engine.channels[0].level.store (leftCells > 0 ? levelLighting (leftCells) : 0.0f);
-        engine.channels[1].level.store (rightCells > 0 ? levelLighting (rightCells) : 0.0f);
+        const auto left = leftCells > 0 ? levelLighting (leftCells) : 0.0f;
+        const auto right = rightCells > 0 ? levelLighting (rightCells) : 0.0f;
+        engine.processBlock (0, &left, 1);
+        engine.processBlock (1, &right, 1);
     }
 
     MeterEngine engine;
@@ -69,28 +76,28 @@ TEST (ButterflyEngine, SettingsAreClamped)
     struct Case
     {
         void (ButterflyEngine::*set) (float);
-        std::atomic<float> ButterflyEngine::*field;
+        float (ButterflyEngine::*get)() const;
         float value, stored;
     };
     const Case cases[] = {
-        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::shiftIntervalMs, 10.0f, 20.0f },
-        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::shiftIntervalMs, 1000.0f, 500.0f },
-        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::shiftIntervalMs, 100.0f, 100.0f },
-        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::shiftIntervalMs, kNaN, 20.0f },
-        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::fadeTimeMs, 10.0f, 50.0f },
-        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::fadeTimeMs, 9000.0f, 2000.0f },
-        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::fadeTimeMs, kNaN, 50.0f },
-        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::tailFalloff, 0.5f, 1.0f },
-        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::tailFalloff, 9.0f, 6.0f },
-        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::tailFalloff, 2.5f, 2.5f },
-        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::tailFalloff, kNaN, 1.0f },
+        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 10.0f, 20.0f },
+        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 1000.0f, 500.0f },
+        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 100.0f, 100.0f },
+        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, kNaN, 20.0f },
+        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, 10.0f, 50.0f },
+        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, 9000.0f, 2000.0f },
+        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, kNaN, 50.0f },
+        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 0.5f, 1.0f },
+        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 9.0f, 6.0f },
+        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 2.5f, 2.5f },
+        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, kNaN, 1.0f },
     };
 
     for (const auto& c : cases)
     {
         ButterflyEngine butterfly;
         (butterfly.*c.set) (c.value);
-        EXPECT_EQ ((butterfly.*c.field).load(), c.stored) << "value " << c.value;
+        EXPECT_EQ ((butterfly.*c.get)(), c.stored) << "value " << c.value;
     }
 }
 
@@ -236,7 +243,7 @@ TEST (ButterflyEngine, ShiftsFollowTheSampleCount)
             butterfly.processBlock (meter.engine, c.sampleRate, n);
 
         EXPECT_EQ (shiftsSeen (butterfly, meter.engine), c.shifts) << c.name;
-        EXPECT_DOUBLE_EQ (butterfly.sampleAccumulator, c.accumulator) << c.name;
+        EXPECT_DOUBLE_EQ (butterfly.getSamplesSinceShift(), c.accumulator) << c.name;
     }
 }
 
@@ -251,7 +258,7 @@ TEST (ButterflyEngine, ResetDarkensTheHistory)
     butterfly.reset();
     meter.set (0, 0);
     EXPECT_EQ (butterfly.buildGrid (meter.engine, Orientation::BottomToTop, false), Grid8x8 {});
-    EXPECT_EQ (butterfly.sampleAccumulator, 0.0);
+    EXPECT_EQ (butterfly.getSamplesSinceShift(), 0.0);
 }
 
 // The editor's preview builds pictures while the audio thread shifts. Every snapshot is either
@@ -259,22 +266,31 @@ TEST (ButterflyEngine, ResetDarkensTheHistory)
 // as a column that is neither. Run under ThreadSanitizer this also proves the read race-free.
 TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
 {
-    MeterEngine meter;
+    // Full scale lights all eight cells; after the level has fallen away, a peak still held shows
+    // alone in the top cell.
+    MeterEngine full;
+    MeterEngine peakOnly;
+    peakOnly.setPeakHoldSeconds (1000.0f);
+    peakOnly.setReleaseMs (1.0e-6f);
+
+    for (auto* meter : { &full, &peakOnly })
+    {
+        const auto fullScale = 1.0f;
+        meter->processBlock (0, &fullScale, 1);
+        meter->processBlock (1, &fullScale, 1);
+    }
+
+    const auto silence = 0.0f;
+    peakOnly.processBlock (0, &silence, 1);
+    peakOnly.processBlock (1, &silence, 1);
+
     ButterflyEngine butterfly;
     std::atomic<bool> done { false };
 
     std::thread audio ([&]
                        {
                            for (int i = 0; i < 200000; ++i)
-                           {
-                               const auto full = (i % 2) == 0;
-                               for (auto& channel : meter.channels)
-                               {
-                                   channel.level.store (full ? 1.0f : 0.0f);
-                                   channel.peak.store (1.0f);
-                               }
-                               butterfly.shiftHistory (meter);
-                           }
+                               butterfly.shiftHistory ((i % 2) == 0 ? full : peakOnly);
                            done.store (true); });
 
     int torn = 0;
@@ -282,7 +298,7 @@ TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
 
     while (! done.load() || pictures == 0)
     {
-        const auto grid = butterfly.buildGrid (meter, Orientation::BottomToTop, false);
+        const auto grid = butterfly.buildGrid (full, Orientation::BottomToTop, false);
         ++pictures;
 
         for (auto column : { 0, 1, 2, 5, 6, 7 })

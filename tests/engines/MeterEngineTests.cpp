@@ -13,6 +13,7 @@ namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kLargest = std::numeric_limits<float>::max();
 
 using Cells = std::array<std::uint8_t, 8>;
 
@@ -25,7 +26,7 @@ void feed (MeterEngine& engine, int channel, float value, int numSamples)
 // Feeds `seconds` of constant samples in blocks of blockSize (the last block may be shorter).
 void feedSeconds (MeterEngine& engine, float value, double seconds, int blockSize)
 {
-    auto remaining = (int) std::lround (seconds * engine.sampleRate.load());
+    auto remaining = (int) std::lround (seconds * engine.getSampleRate());
 
     while (remaining > 0)
     {
@@ -56,16 +57,16 @@ TEST (MeterEngine, HalfScaleBlockReadsMinusSixDecibels)
     MeterEngine engine;
     feed (engine, 0, 0.5f, 441);
 
-    EXPECT_FLOAT_EQ (engine.channels[0].level.load(), 0.5f);
-    EXPECT_FLOAT_EQ (engine.channels[0].peak.load(), 0.5f);
-    EXPECT_FLOAT_EQ (engine.channels[0].holdRemaining.load(), 1.0f);
+    EXPECT_FLOAT_EQ (engine.getChannelLevels (0).level, 0.5f);
+    EXPECT_FLOAT_EQ (engine.getChannelLevels (0).peak, 0.5f);
+    EXPECT_FLOAT_EQ (engine.getChannelLevels (0).holdRemaining, 1.0f);
 
     const auto readout = engine.getChannelState (0);
     EXPECT_NEAR (readout.levelDb, -6.02f, 0.01f);
     EXPECT_NEAR (readout.peakDb, -6.02f, 0.01f);
 
     // The other channel is untouched.
-    EXPECT_EQ (engine.channels[1].level.load(), 0.0f);
+    EXPECT_EQ (engine.getChannelLevels (1).level, 0.0f);
 }
 
 TEST (MeterEngine, ReadoutOverTheProcessorRange)
@@ -78,27 +79,23 @@ TEST (MeterEngine, ReadoutOverTheProcessorRange)
     };
     const Case cases[] = {
         { 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },
-        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },        // full scale: six cells
-        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f }, // +7.96 dB: all eight
-        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                    // just below the floor
-        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                 // just above: one cell
-        { kNaN, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                       // not a number: empty
-        { kInfinity, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, kInfinity },
+        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },              // full scale: six cells
+        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f },       // +7.96 dB: all eight
+        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                          // just below the floor
+        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                       // just above: one cell
+        { kNaN, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                             // not a number: empty
+        { kLargest, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 770.64f }, // largest finite sample
     };
 
     for (const auto& c : cases)
     {
         MeterEngine engine;
         configureLikeTheProcessor (engine, 0.0f);
-        engine.channels[0].level.store (c.level);
+        engine.processBlock (0, &c.level, 1); // an instant rise to the block peak
 
         const auto readout = engine.getChannelState (0);
         EXPECT_EQ (readout.cells, c.cells) << "level " << c.level;
-
-        if (std::isinf (c.levelDb))
-            EXPECT_EQ (readout.levelDb, c.levelDb);
-        else
-            EXPECT_NEAR (readout.levelDb, c.levelDb, 0.01f) << "level " << c.level;
+        EXPECT_NEAR (readout.levelDb, c.levelDb, 0.01f) << "level " << c.level;
     }
 }
 
@@ -161,25 +158,25 @@ TEST (MeterEngine, DbToNormalizedIsClampedAndDefinedForAnyRange)
 TEST (MeterEngine, FallTimeFollowsTheSetters)
 {
     MeterEngine engine;
-    EXPECT_FLOAT_EQ (engine.releaseCoeff.load(), coefficientFor (44100.0f, 300.0f));
+    EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), coefficientFor (44100.0f, 300.0f));
 
     engine.setSampleRate (48000.0);
-    EXPECT_NEAR (engine.releaseCoeff.load(), 2.604e-4f, 2.0e-7f); // 80 ms after a rate change
+    EXPECT_NEAR (engine.getReleaseCoefficient(), 2.604e-4f, 2.0e-7f); // 80 ms after a rate change
 
     engine.setMeterStyle (MeterStyle::Wide);
-    EXPECT_NEAR (engine.releaseCoeff.load(), 6.944e-5f, 2.0e-7f); // 300 ms after a style change
+    EXPECT_NEAR (engine.getReleaseCoefficient(), 6.944e-5f, 2.0e-7f); // 300 ms after a style change
 
     for (auto badMs : { 0.0f, -5.0f, kNaN })
     {
         engine.setReleaseMs (badMs);
-        EXPECT_NEAR (engine.releaseCoeff.load(), 6.944e-5f, 2.0e-7f) << badMs << " ms";
+        EXPECT_NEAR (engine.getReleaseCoefficient(), 6.944e-5f, 2.0e-7f) << badMs << " ms";
     }
 
     engine.setSampleRate (0.0);
-    const auto kept = engine.releaseCoeff.load();
+    const auto kept = engine.getReleaseCoefficient();
     engine.setReleaseMs (10.0f);
     engine.setMeterStyle (MeterStyle::Left);
-    EXPECT_EQ (engine.releaseCoeff.load(), kept);
+    EXPECT_EQ (engine.getReleaseCoefficient(), kept);
 }
 
 TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
@@ -191,7 +188,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
         feed (engine, 0, 1.0f, blockSize);
 
         feedSeconds (engine, 0.0f, 1.0, blockSize);
-        EXPECT_NEAR (engine.channels[0].level.load(), 0.036f, 0.001f) << "block size " << blockSize;
+        EXPECT_NEAR (engine.getChannelLevels (0).level, 0.036f, 0.001f) << "block size " << blockSize;
         EXPECT_NEAR (engine.getChannelState (0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
     }
 
@@ -199,7 +196,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
     configureLikeTheProcessor (engine, 1.0f);
     feed (engine, 0, 1.0f, 512);
     feed (engine, 0, 0.0f, 512);
-    EXPECT_NEAR (engine.channels[0].level.load(), 0.965f, 0.001f);
+    EXPECT_NEAR (engine.getChannelLevels (0).level, 0.965f, 0.001f);
     EXPECT_NEAR (engine.getChannelState (0).levelDb, -0.31f, 0.01f);
 }
 
@@ -210,14 +207,18 @@ TEST (MeterEngine, FallStopsAtTheBlockPeak)
     feed (engine, 0, 1.0f, 512);
 
     feedSeconds (engine, 0.9f, 0.02, 512);
-    const auto partway = engine.channels[0].level.load();
+    const auto partway = engine.getChannelLevels (0).level;
     EXPECT_LT (partway, 1.0f);
     EXPECT_GT (partway, 0.9f);
 
     feedSeconds (engine, 0.9f, 10.0, 512);
-    EXPECT_GE (engine.channels[0].level.load(), 0.9f);
-    EXPECT_NEAR (engine.channels[0].level.load(), 0.9f, 1.0e-3f); // single precision stalls a hair above
-    EXPECT_EQ (engine.channels[0].level.load(), engine.channels[0].smoothed);
+    EXPECT_GE (engine.getChannelLevels (0).level, 0.9f);
+    EXPECT_NEAR (engine.getChannelLevels (0).level, 0.9f, 1.0e-3f); // single precision stalls a hair above
+
+    // Stalled: more of the same leaves the level where it is.
+    const auto stalled = engine.getChannelLevels (0).level;
+    feedSeconds (engine, 0.9f, 1.0, 512);
+    EXPECT_EQ (engine.getChannelLevels (0).level, stalled);
 }
 
 TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
@@ -236,20 +237,20 @@ TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
     EXPECT_EQ (readout.cells[3], 0x4F);
 
     feedSeconds (engine, 0.0f, 0.88, 480); // 0.98 s after the peak: still held
-    EXPECT_EQ (engine.channels[0].peak.load(), 1.0f);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 1.0f);
 
     feedSeconds (engine, 0.0f, 0.03, 480); // hold over: the peak starts to fall
-    EXPECT_LT (engine.channels[0].peak.load(), 1.0f);
-    EXPECT_EQ (engine.channels[0].holdRemaining.load(), 0.0f);
+    EXPECT_LT (engine.getChannelLevels (0).peak, 1.0f);
+    EXPECT_EQ (engine.getChannelLevels (0).holdRemaining, 0.0f);
 
     feedSeconds (engine, 0.0f, 0.99, 480); // about one second of 0.5 s decay: e^-2
-    EXPECT_NEAR (engine.channels[0].peak.load(), 0.135f, 0.01f);
-    EXPECT_GE (engine.channels[0].peak.load(), engine.channels[0].level.load());
+    EXPECT_NEAR (engine.getChannelLevels (0).peak, 0.135f, 0.01f);
+    EXPECT_GE (engine.getChannelLevels (0).peak, engine.getChannelLevels (0).level);
 
     // A new block peak takes over at once, with a fresh hold.
     feed (engine, 0, 0.5f, 480);
-    EXPECT_EQ (engine.channels[0].peak.load(), 0.5f);
-    EXPECT_EQ (engine.channels[0].holdRemaining.load(), 1.0f);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 0.5f);
+    EXPECT_EQ (engine.getChannelLevels (0).holdRemaining, 1.0f);
 }
 
 TEST (MeterEngine, ZeroHoldHidesThePeakCellButStillReportsIt)
@@ -278,11 +279,12 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
     engine.processBlock (0, loud.data(), -512);
     engine.processBlock (0, nullptr, 512);
 
-    for (const auto& state : engine.channels)
+    for (auto channel : { 0, 1 })
     {
-        EXPECT_EQ (state.level.load(), 0.0f);
-        EXPECT_EQ (state.peak.load(), 0.0f);
-        EXPECT_EQ (state.holdRemaining.load(), 0.0f);
+        const auto levels = engine.getChannelLevels (channel);
+        EXPECT_EQ (levels.level, 0.0f);
+        EXPECT_EQ (levels.peak, 0.0f);
+        EXPECT_EQ (levels.holdRemaining, 0.0f);
     }
 
     for (auto channel : { 2, -1 })
@@ -321,8 +323,8 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
         MeterEngine engine;
         engine.processBlock (0, c.block.data(), (int) c.block.size());
 
-        EXPECT_EQ (engine.channels[0].level.load(), c.expectedPeak) << c.name;
-        EXPECT_EQ (engine.channels[0].peak.load(), c.expectedPeak) << c.name;
+        EXPECT_EQ (engine.getChannelLevels (0).level, c.expectedPeak) << c.name;
+        EXPECT_EQ (engine.getChannelLevels (0).peak, c.expectedPeak) << c.name;
 
         const auto readout = engine.getChannelState (0);
         EXPECT_FALSE (std::isnan (readout.levelDb)) << c.name;
@@ -330,8 +332,8 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
 
         // The meter keeps working: a later good block reads normally.
         feed (engine, 0, 0.5f, 64);
-        EXPECT_TRUE (std::isfinite (engine.channels[0].level.load())) << c.name;
-        EXPECT_GE (engine.channels[0].level.load(), 0.5f) << c.name;
+        EXPECT_TRUE (std::isfinite (engine.getChannelLevels (0).level)) << c.name;
+        EXPECT_GE (engine.getChannelLevels (0).level, 0.5f) << c.name;
     }
 }
 
@@ -343,7 +345,7 @@ TEST (MeterEngine, BoostedFullScaleLightsEveryCell)
 
     const auto readout = engine.getChannelState (0);
     EXPECT_NEAR (readout.levelDb, 48.0f, 0.01f);
-    EXPECT_EQ (readout.cells, engine.scheme.rowColors);
+    EXPECT_EQ (readout.cells, engine.getColorScheme().rowColors);
 }
 
 TEST (MeterEngine, NonFiniteBlockCountsAsSilence)
@@ -360,8 +362,8 @@ TEST (MeterEngine, NonFiniteBlockCountsAsSilence)
     feed (poisoned, 0, kNaN, 512);
     feed (silent, 0, 0.0f, 512);
 
-    EXPECT_EQ (poisoned.channels[0].level.load(), silent.channels[0].level.load());
-    EXPECT_EQ (poisoned.channels[0].peak.load(), silent.channels[0].peak.load());
+    EXPECT_EQ (poisoned.getChannelLevels (0).level, silent.getChannelLevels (0).level);
+    EXPECT_EQ (poisoned.getChannelLevels (0).peak, silent.getChannelLevels (0).peak);
 }
 
 TEST (MeterEngine, LongSilenceSettlesToExactZero)
@@ -371,47 +373,10 @@ TEST (MeterEngine, LongSilenceSettlesToExactZero)
     feed (engine, 0, 1.0f, 512);
     feedSeconds (engine, 0.0f, 15.0, 512);
 
-    EXPECT_EQ (engine.channels[0].level.load(), 0.0f);
-    EXPECT_EQ (engine.channels[0].peak.load(), 0.0f);
+    EXPECT_EQ (engine.getChannelLevels (0).level, 0.0f);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 0.0f);
 
     const auto readout = engine.getChannelState (0);
     EXPECT_EQ (readout.levelDb, -100.0f);
     EXPECT_EQ (readout.peakDb, -100.0f);
-}
-
-//==============================================================================
-TEST (MeterEngine, MapToGridPlacesAColumnInEveryOrientation)
-{
-    struct Case
-    {
-        int orientation;
-        int column;
-        std::array<int, 8> notes; // meter cells 0 (top) .. 7 (bottom)
-    };
-    const Case cases[] = {
-        { 0, 3, { 84, 74, 64, 54, 44, 34, 24, 14 } },
-        { 1, 3, { 15, 25, 35, 45, 55, 65, 75, 85 } },
-        { 2, 3, { 58, 57, 56, 55, 54, 53, 52, 51 } },
-        { 3, 3, { 41, 42, 43, 44, 45, 46, 47, 48 } },
-        { 3, 0, { 11, 12, 13, 14, 15, 16, 17, 18 } },
-        { 0, 0, { 81, 71, 61, 51, 41, 31, 21, 11 } },
-        { 2, 7, { 18, 17, 16, 15, 14, 13, 12, 11 } },
-        { 7, 3, { 81, 81, 81, 81, 81, 81, 81, 81 } }, // unknown orientation: row 0, column 0
-    };
-
-    MeterEngine engine;
-    feed (engine, 0, 0.01f, 64); // -40 dB over -72..0: the bottom four cells lit
-    const auto cells = engine.getChannelState (0).cells;
-
-    for (const auto& c : cases)
-    {
-        engine.setOrientation ((Orientation) c.orientation);
-        const auto mapped = engine.mapToGrid (0, c.column, LayoutMode::Programmer);
-
-        for (size_t i = 0; i < 8; ++i)
-        {
-            EXPECT_EQ (mapped[i].note, c.notes[i]) << "orientation " << c.orientation << " cell " << i;
-            EXPECT_EQ (mapped[i].color, cells[i]) << "orientation " << c.orientation << " cell " << i;
-        }
-    }
 }

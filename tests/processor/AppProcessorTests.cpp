@@ -10,6 +10,7 @@
 #include <map>
 
 using glow::AppProcessor;
+using glow::MidiMsg;
 
 namespace
 {
@@ -19,7 +20,7 @@ constexpr int kDueBlock = 800; // one 60 Hz frame period at 48 kHz: every block 
 // The pads a sequence of LED-lighting messages leaves lit, as [row][col] device colours.
 using Picture = std::map<int, glow::Color::Rgb>;
 
-void apply (Picture& picture, const AppProcessor::MidiMsg& message)
+void apply (Picture& picture, const MidiMsg& message)
 {
     for (int at = 7; at + 5 < message.size; at += 5)
         picture[message.data[at + 1]] = { message.data[at + 2], message.data[at + 3], message.data[at + 4] };
@@ -70,9 +71,9 @@ struct Fixture
         EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
     }
 
-    std::vector<AppProcessor::MidiMsg> drain()
+    std::vector<MidiMsg> drain()
     {
-        std::vector<AppProcessor::MidiMsg> out;
+        std::vector<MidiMsg> out;
         processor.drainMidiQueue (out);
         return out;
     }
@@ -133,8 +134,8 @@ TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
                juce::String ("Bottom to Top,Top to Bottom,Left to Right,Right to Left"));
     EXPECT_EQ (f.processor.getAPVTS().state.getType().toString(), juce::String ("Parameters"));
 
-    EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), -23.4f, 1.0e-4f);
-    EXPECT_EQ (f.processor.getMeterEngine().maxDb.load(), 12.0f);
+    EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), -23.4f, 1.0e-4f);
+    EXPECT_EQ (f.processor.getMeterEngine().getMaxDb(), 12.0f);
     EXPECT_EQ (f.processor.getName(), juce::String ("Glowstack: Launchpad Mini MK3"));
 }
 
@@ -151,8 +152,8 @@ TEST (AppProcessorParameters, SensitivityMovesOnlyTheFloor)
         Fixture f;
         f.set ("sensitivity", c.sensitivity);
         f.process (2, 0.0f);
-        EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), c.floor, 1.0e-4f) << c.sensitivity;
-        EXPECT_EQ (f.processor.getMeterEngine().maxDb.load(), 12.0f);
+        EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), c.floor, 1.0e-4f) << c.sensitivity;
+        EXPECT_EQ (f.processor.getMeterEngine().getMaxDb(), 12.0f);
     }
 }
 
@@ -160,20 +161,20 @@ TEST (AppProcessorParameters, OnlyChangedParametersReachTheEngines)
 {
     Fixture f;
     const auto& engine = f.processor.getMeterEngine();
-    const auto fallAfterStyle = engine.releaseCoeff.load(); // the first update's setMeterStyle: 300 ms
+    const auto fallAfterStyle = engine.getReleaseCoefficient(); // the first update's setMeterStyle: 300 ms
 
     // A second prepare sets an 80 ms fall; an update with nothing changed must not call
     // setMeterStyle, which would bring the 300 ms fall back.
     f.processor.prepareToPlay (kSampleRate, kDueBlock);
-    const auto fallAfterRate = engine.releaseCoeff.load();
+    const auto fallAfterRate = engine.getReleaseCoefficient();
     EXPECT_NE (fallAfterRate, fallAfterStyle);
     f.process (2, 0.0f);
-    EXPECT_EQ (engine.releaseCoeff.load(), fallAfterRate);
+    EXPECT_EQ (engine.getReleaseCoefficient(), fallAfterRate);
 
     f.set ("meterStyle", 2.0f);
     f.process (2, 0.0f);
-    EXPECT_EQ (engine.releaseCoeff.load(), fallAfterStyle);
-    EXPECT_EQ (engine.meterStyle.load(), glow::MeterStyle::Right);
+    EXPECT_EQ (engine.getReleaseCoefficient(), fallAfterStyle);
+    EXPECT_EQ (engine.getMeterStyle(), glow::MeterStyle::Right);
 }
 
 TEST (AppProcessorParameters, LeavingTheButterflyClearsItsHistory)
@@ -186,9 +187,11 @@ TEST (AppProcessorParameters, LeavingTheButterflyClearsItsHistory)
 
     const auto hasHistory = [&]
     {
-        for (const auto& channel : f.processor.getButterflyEngine().history)
-            for (const auto& age : channel)
-                for (auto cell : age)
+        const auto& butterfly = f.processor.getButterflyEngine();
+
+        for (int channel = 0; channel < glow::ButterflyEngine::numChannels; ++channel)
+            for (int age = 0; age < glow::ButterflyEngine::numAges; ++age)
+                for (auto cell : butterfly.getHistoryColumn (channel, age))
                     if (cell != 0)
                         return true;
         return false;
@@ -320,7 +323,7 @@ TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
     EXPECT_EQ (f.raw ("monoSum"), 1.0f);
 
     f.process (2, 0.5f, 0.5f);
-    EXPECT_NEAR (f.processor.getMeterEngine().minDb.load(), -23.4f, 1.0e-4f);
+    EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), -23.4f, 1.0e-4f);
 }
 
 // JUCE's number reader overflows an int on exponents of ten digits or more: such values are not
@@ -392,13 +395,13 @@ TEST (AppProcessorBlocks, BoostAndMonoSumComeBeforeMetering)
     Fixture boosted;
     boosted.set ("boostDb", 6.0f);
     boosted.process (2, 0.5f, 0.5f);
-    EXPECT_NEAR (boosted.processor.getMeterEngine().channels[0].level.load(), 0.998f, 0.001f);
+    EXPECT_NEAR (boosted.processor.getMeterEngine().getChannelLevels (0).level, 0.998f, 0.001f);
 
     Fixture summed;
     summed.set ("monoSum", 1.0f);
     summed.process (2, 1.0f, 0.0f);
-    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().channels[0].level.load(), 0.5f);
-    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().channels[1].level.load(), 0.5f);
+    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().getChannelLevels (0).level, 0.5f);
+    EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().getChannelLevels (1).level, 0.5f);
 }
 
 TEST (AppProcessorBlocks, DawModeLeavesEverythingUntouched)
@@ -407,7 +410,7 @@ TEST (AppProcessorBlocks, DawModeLeavesEverythingUntouched)
     f.processor.setDawMode (true);
     f.process (2, 1.0f, 1.0f);
 
-    EXPECT_EQ (f.processor.getMeterEngine().channels[0].level.load(), 0.0f);
+    EXPECT_EQ (f.processor.getMeterEngine().getChannelLevels (0).level, 0.0f);
     EXPECT_TRUE (f.drain().empty());
 
     f.processor.setDawMode (false);
@@ -451,7 +454,7 @@ TEST (AppProcessorBlocks, FullRefreshResendsEveryPadOnce)
 TEST (AppProcessorQueue, DrainKeepsProductionOrder)
 {
     Fixture f;
-    std::vector<AppProcessor::MidiMsg> out (3); // whatever the caller held is discarded
+    std::vector<MidiMsg> out (3); // whatever the caller held is discarded
     f.processor.drainMidiQueue (out);
     EXPECT_TRUE (out.empty());
 
@@ -502,7 +505,7 @@ TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
     // being replaced, and drains in between: none of it may allocate on the audio thread.
     Fixture f;
     auto buffer = f.block (2, 0.0f);
-    std::vector<AppProcessor::MidiMsg> drained;
+    std::vector<MidiMsg> drained;
     f.processor.drainMidiQueue (drained); // the timer's array gets its storage once, up front
 
     for (int style = 0; style <= 4; ++style)

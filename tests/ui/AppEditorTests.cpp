@@ -298,7 +298,7 @@ TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
 }
 
 //==============================================================================
-TEST (AppEditor, PickerHitRectanglesOfTheWorkedExample)
+TEST (AppEditor, PickerHitRectanglesAtTheDefaultSize)
 {
     Fixture f;
     auto& editor = f.makeEditor();

@@ -109,7 +109,7 @@ void setParameter (glow::AppProcessor& processor, const char* id, float plainVal
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-juce::String hexLine (juce::int64 firstSample, const glow::AppProcessor::MidiMsg& message)
+juce::String hexLine (juce::int64 firstSample, const glow::MidiMsg& message)
 {
     juce::String line (firstSample);
 
@@ -150,7 +150,7 @@ int replay (const Options& options)
 
     juce::AudioBuffer<float> buffer (channels, options.blockSize);
     juce::MidiBuffer midi;
-    std::vector<glow::AppProcessor::MidiMsg> drained;
+    std::vector<glow::MidiMsg> drained;
     juce::String output;
 
     for (juce::int64 start = 0; start < reader->lengthInSamples; start += options.blockSize)

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace glow
+{
+
+// One raw MIDI message as it waits in a queue: up to 512 bytes, the rest zero. A plain value, so
+// that queues of them can be filled on the audio thread from storage reserved in advance.
+struct MidiMsg
+{
+    std::uint8_t data[512];
+    std::int32_t size;
+
+    // The first 512 bytes of a raw message; the rest of the record is zero. Never allocates.
+    static MidiMsg fromBytes (const std::uint8_t* bytes, int numBytes) noexcept
+    {
+        MidiMsg message {};
+        message.size = std::clamp (numBytes, 0, (int) sizeof (message.data));
+        std::memcpy (message.data, bytes, (size_t) message.size);
+        return message;
+    }
+};
+
+} // namespace glow

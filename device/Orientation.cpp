@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/Orientation.h"
+
+namespace glow
+{
+
+void placeColumn (Grid8x8& grid, const std::array<std::uint8_t, 8>& cells, int column, Orientation orientation) noexcept
+{
+    if (column < 0 || column > 7)
+        return;
+
+    const auto c = (size_t) column;
+
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        switch (orientation)
+        {
+            case Orientation::BottomToTop:
+                grid[i][c] = cells[i];
+                break;
+            case Orientation::TopToBottom:
+                grid[7 - i][7 - c] = cells[i];
+                break;
+            case Orientation::LeftToRight:
+                grid[c][7 - i] = cells[i];
+                break;
+            case Orientation::RightToLeft:
+                grid[7 - c][i] = cells[i];
+                break;
+        }
+    }
+}
+
+} // namespace glow

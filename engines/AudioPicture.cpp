@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engines/AudioPicture.h"
+
+#include <algorithm>
+
+namespace glow
+{
+
+Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butterfly, const AudioPictureOptions& options) noexcept
+{
+    if (options.style == MeterStyle::Butterfly)
+        return butterfly.buildGrid (meter, options.orientation, options.mono);
+
+    Grid8x8 grid {};
+
+    for (int channel = 0; channel < std::min (options.numChannels, 2); ++channel)
+    {
+        const auto cells = meter.getChannelState (channel).cells;
+        const auto columns = meterColumns (options.style, channel);
+
+        for (int column = columns.first; column < columns.first + columns.count; ++column)
+            placeColumn (grid, cells, column, options.orientation);
+    }
+
+    return grid;
+}
+
+} // namespace glow

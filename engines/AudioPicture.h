@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "device/LaunchpadProtocol.h"
+#include "device/Orientation.h"
+#include "engines/ButterflyEngine.h"
+#include "engines/MeterEngine.h"
+
+namespace glow
+{
+
+// How the audio meter picture is drawn.
+struct AudioPictureOptions
+{
+    MeterStyle style = MeterStyle::Left;
+    Orientation orientation = Orientation::BottomToTop;
+    int numChannels = 2; // the channels with a meter: the first one or both
+    bool mono = false;   // butterfly only: the left channel on both sides
+};
+
+// The picture of the audio meter mode: in the butterfly style the butterfly engine's picture,
+// otherwise the meter column of each of the first numChannels channels in that channel's columns
+// of the style (meterColumns), turned by the orientation, with every other pad dark. The processor
+// paints the Launchpad with it and the editor its upright preview.
+//
+// Audio or message thread: it reads only the engines' published values, and never allocates or
+// locks.
+Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butterfly, const AudioPictureOptions& options) noexcept;
+
+} // namespace glow

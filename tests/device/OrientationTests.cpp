@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/Orientation.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+using namespace glow;
+
+// Cell i of the column carries colour i + 1, so every written pad names the cell it came from.
+TEST (Orientation, PlaceColumnTurnsTheUprightPicture)
+{
+    struct Case
+    {
+        int orientation;
+        int column;
+        std::vector<int> pads; // the pad index of cells 0 (top of the upright meter) .. 7; empty: nothing written
+    };
+    const Case cases[] = {
+        { 0, 3, { 84, 74, 64, 54, 44, 34, 24, 14 } },
+        { 0, 0, { 81, 71, 61, 51, 41, 31, 21, 11 } },
+        { 1, 3, { 15, 25, 35, 45, 55, 65, 75, 85 } },
+        { 1, 0, { 18, 28, 38, 48, 58, 68, 78, 88 } },
+        { 2, 3, { 58, 57, 56, 55, 54, 53, 52, 51 } },
+        { 2, 7, { 18, 17, 16, 15, 14, 13, 12, 11 } },
+        { 3, 3, { 41, 42, 43, 44, 45, 46, 47, 48 } },
+        { 3, 0, { 11, 12, 13, 14, 15, 16, 17, 18 } },
+        { 7, 3, {} },  // unknown orientation
+        { -1, 3, {} }, // unknown orientation
+        { 0, 8, {} },  // column off the grid
+        { 2, -1, {} }, // column off the grid
+        { 3, 8, {} },  // column off the grid
+    };
+
+    const std::array<std::uint8_t, 8> cells { 1, 2, 3, 4, 5, 6, 7, 8 };
+
+    for (const auto& c : cases)
+    {
+        Grid8x8 grid {};
+        placeColumn (grid, cells, c.column, (Orientation) c.orientation);
+
+        Grid8x8 expected {};
+        for (size_t i = 0; i < c.pads.size(); ++i)
+        {
+            const auto pad = (std::uint8_t) c.pads[i];
+            expected[(size_t) XYLayout::rowOfNote (pad)][(size_t) XYLayout::colOfNote (pad)] = cells[i];
+        }
+
+        EXPECT_EQ (grid, expected) << "orientation " << c.orientation << ", column " << c.column;
+    }
+}
