@@ -6,6 +6,10 @@
 # time is never kept. JUCE 8 keeps the two macros in a source of their own; JUCE 7 in the module's
 # one source. The value is read at each configure, which scripts/build runs before it builds.
 get_target_property(glowstack_juce_core_sources juce_core INTERFACE_JUCE_MODULE_SOURCES)
+if(NOT glowstack_juce_core_sources)
+    message(WARNING "JUCE's core module lists no sources: a build after a new commit may keep the time of an earlier one")
+    return()
+endif()
 set(glowstack_dated_sources ${glowstack_juce_core_sources})
 list(FILTER glowstack_dated_sources INCLUDE REGEX "CompilationTime")
 if(NOT glowstack_dated_sources)
