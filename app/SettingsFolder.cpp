@@ -4,6 +4,7 @@
 #include "app/Log.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace glow
 {
@@ -16,6 +17,12 @@ const juce::String& kDash = LogText::dash;
 juce::String fileName (const char* suffix)
 {
     return juce::String (SettingsFolder::name) + suffix;
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
 
 bool holdsSettings (const juce::File& folder)
@@ -67,13 +74,28 @@ juce::File SettingsFolder::legacyFolder()
     return juce::File ("~").getChildFile ("." + juce::String (name));
 }
 
+juce::File SettingsFolder::legacyLogFile()
+{
+    return juce::FileLogger::getSystemLogFileFolder()
+        .getChildFile (LogFile::folderName)
+        .getChildFile (LogFile::fileName);
+}
+
 void SettingsFolder::moveLegacyFiles()
 {
 #if JUCE_LINUX || JUCE_BSD
     const auto line = moveSettingsFiles (legacyFolder(), folder());
 
-    if (line.isNotEmpty())
-        logT (line);
+    if (line.isEmpty())
+        return;
+
+    logT (line);
+
+    // With $XDG_CONFIG_HOME elsewhere than ~/.config, the earlier build's log is not this one's.
+    const auto logLine = moveLogFile (legacyLogFile(), standaloneLogFile());
+
+    if (logLine.isNotEmpty())
+        logT (logLine);
 #endif
 }
 
@@ -106,6 +128,37 @@ juce::String SettingsFolder::moveSettingsFiles (const juce::File& from, const ju
         from.deleteFile();
 
     return "NOTE: settings of an earlier version moved " + transition;
+}
+
+juce::String SettingsFolder::moveLogFile (const juce::File& from, const juce::File& to)
+{
+    if (! from.existsAsFile() || sameFile (from, to))
+        return {};
+
+    const auto transition = from.getFullPathName() + " " + kArrow + " " + to.getFullPathName();
+
+    if (! to.getParentDirectory().createDirectory().wasOk())
+        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot create the folder";
+
+    juce::MemoryBlock lines;
+    juce::MemoryBlock current;
+
+    if (! from.loadFileAsData (lines) || (to.existsAsFile() && ! to.loadFileAsData (current)))
+        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot read it";
+
+    lines.append (current.getData(), current.getSize());
+
+    if (! to.replaceWithData (lines.getData(), lines.getSize()))
+        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot write it";
+
+    from.deleteFile();
+
+    const auto fromFolder = from.getParentDirectory();
+
+    if (fromFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        fromFolder.deleteFile();
+
+    return "NOTE: log of an earlier version moved " + transition;
 }
 
 } // namespace glow

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Use ccache when it is installed. JUCE expands __DATE__ and __TIME__, which would defeat the cache
-# unless ccache is told to ignore them. Paths are hashed relative to the project, so that two checkouts
-# of the project share one cache.
+# unless ccache is told to ignore them, or SOURCE_DATE_EPOCH fixes them (see ccache-launcher.in).
+# Paths are hashed relative to the project, so that two checkouts of the project share one cache.
 #
 # The launcher is one program, a small script generated into the build folder that sets ccache's
 # options and runs it: CMake hands the launcher on to sub-builds as a single argument (JUCE's

@@ -77,3 +77,12 @@ if(NOT changelog_head MATCHES "^glowstack \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "resources/linux/changelog starts with \"${changelog_head}\"; add an entry for ${PROJECT_VERSION}")
 endif()
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/install/changelog.gz" DESTINATION "${glowstack_doc_dir}")
+
+# So must the metainfo's newest release (the first one listed, as AppStream orders them).
+set(glowstack_metainfo "${glowstack_linux_dir}/${GLOWSTACK_APP_ID}.metainfo.xml")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${glowstack_metainfo}")
+file(STRINGS "${glowstack_metainfo}" metainfo_release REGEX "<release " LIMIT_COUNT 1)
+if(NOT metainfo_release MATCHES "version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "The newest release in ${GLOWSTACK_APP_ID}.metainfo.xml is \"${metainfo_release}\"; "
+        "add a <release> for ${PROJECT_VERSION}")
+endif()

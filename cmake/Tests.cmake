@@ -8,6 +8,11 @@ file(GLOB_RECURSE glowstack_test_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/*.h")
 
+# The replay tool's tests run it through /bin/sh, which Windows lacks.
+if(WIN32)
+    list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/ReplayTests\\.cpp$")
+endif()
+
 add_executable(GlowstackTests ${glowstack_test_sources})
 glowstack_set_warnings(${glowstack_test_sources})
 target_link_libraries(GlowstackTests PRIVATE Glowstack GlowstackEmulation GTest::gtest GTest::gmock)
@@ -16,7 +21,15 @@ target_link_libraries(GlowstackTests PRIVATE Glowstack GlowstackEmulation GTest:
 add_dependencies(GlowstackTests glowstack-replay)
 target_compile_definitions(GlowstackTests PRIVATE GLOWSTACK_REPLAY_PATH="$<TARGET_FILE:glowstack-replay>")
 
+# The reference images are drawn by JUCE's renderer on Linux; macOS and Windows draw text and
+# edges with their own, pixel for pixel differently, so those comparisons run on Linux only.
+set(glowstack_test_filter "*")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(glowstack_test_filter "-GoldenImage.*")
+endif()
+
 gtest_discover_tests(GlowstackTests
+    TEST_FILTER "${glowstack_test_filter}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GLOWSTACK_TEST=1")

@@ -6,6 +6,7 @@
 // files and logs never touch the user's or another run's, and points JACK at a server that does not
 // exist, so no test opens a real audio device and no audio thread runs behind a test's back. A run
 // without a display gets an X server of its own.
+#include "tests/PosixEnvironment.h"
 #include "tests/PrivateXServer.h"
 
 #include <juce_events/juce_events.h>

@@ -26,6 +26,7 @@ TEST (Log, TimePrefixIsHoursMinutesSecondsMillisecondsThenTwoSpaces)
     }
 }
 
+#if JUCE_LINUX || JUCE_BSD // elsewhere the log is in the system's log folder, apart from the settings
 TEST (Log, FileLivesBesideTheSettingsFiles)
 {
     const auto file = standaloneLogFile();
@@ -33,3 +34,4 @@ TEST (Log, FileLivesBesideTheSettingsFiles)
     EXPECT_EQ (file.getParentDirectory(), SettingsFolder::folder());
     EXPECT_EQ (file.getParentDirectory(), juce::File ("~/.config/Glowstack Launchpad Mini MK3"));
 }
+#endif

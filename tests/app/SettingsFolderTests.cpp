@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings files and the log live on Linux, and the move of the settings files that an
-// earlier build kept in ~/.Glowstack Launchpad Mini MK3.
+// earlier build kept in ~/.Glowstack Launchpad Mini MK3, with the log it kept in JUCE's log folder.
+// The folders and the move at start are Linux's; the moves between two given folders are not.
 #include "app/Log.h"
 #include "app/SettingsFolder.h"
 #include "tests/app/AppWindowFixture.h"
@@ -18,6 +19,7 @@ using namespace glow::test;
 const juce::String kSettings = "Glowstack Launchpad Mini MK3.settings";
 const juce::String kMcu = "Glowstack Launchpad Mini MK3.mcu";
 
+#if JUCE_LINUX || JUCE_BSD
 // Sets XDG_CONFIG_HOME (or unsets it, given nothing) for one scope.
 class ScopedConfigHome
 {
@@ -48,6 +50,7 @@ juce::String mcuFileText (const juce::String& portName)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mcuPortName\" val=\"" + portName + "\"/>\n</PROPERTIES>\n";
 }
+#endif
 
 class SettingsMoveTest : public ::testing::Test
 {
@@ -69,6 +72,7 @@ protected:
 } // namespace
 
 //==============================================================================
+#if JUCE_LINUX || JUCE_BSD
 TEST (SettingsFolder, FollowsTheXdgConfigHome)
 {
     const auto home = juce::File ("~");
@@ -96,6 +100,7 @@ TEST (SettingsFolder, FollowsTheXdgConfigHome)
 
     EXPECT_EQ (SettingsFolder::legacyFolder(), home.getChildFile (".Glowstack Launchpad Mini MK3"));
 }
+#endif
 
 //==============================================================================
 TEST_F (SettingsMoveTest, MovesBothFilesAndRemovesTheEmptyOldFolder)
@@ -162,6 +167,100 @@ TEST_F (SettingsMoveTest, AFolderThatCannotBeMadeLeavesTheOldFilesInPlace)
 }
 
 //==============================================================================
+TEST_F (SettingsMoveTest, TheEarlierLogGoesBeforeWhatTheNewLogHolds)
+{
+    const auto earlier = root.getChildFile ("logs/Glowstack Launchpad Mini MK3.log");
+    const auto log = to().getChildFile ("Glowstack Launchpad Mini MK3.log");
+
+    // The logger may have opened the new log (with this start's banner) before the move, or not.
+    for (const juce::String current : { "", "banner\r\n" })
+    {
+        SCOPED_TRACE (current);
+        root.deleteRecursively();
+        write (earlier, "earlier\r\n");
+        if (current.isNotEmpty())
+            write (log, current);
+
+        EXPECT_EQ (SettingsFolder::moveLogFile (earlier, log), "NOTE: log of an earlier version moved " + earlier.getFullPathName() + " " + kArrow + " " + log.getFullPathName());
+        EXPECT_EQ (log.loadFileAsString(), "earlier\r\n" + current);
+        EXPECT_FALSE (earlier.getParentDirectory().exists());
+    }
+}
+
+TEST_F (SettingsMoveTest, ALogThatIsAlreadyTheNewOneOrMissingStaysAsItIs)
+{
+    const auto log = to().getChildFile ("Glowstack Launchpad Mini MK3.log");
+    EXPECT_EQ (SettingsFolder::moveLogFile (from().getChildFile ("none.log"), log), juce::String());
+    EXPECT_FALSE (log.exists());
+
+    write (log, "lines\r\n");
+    EXPECT_EQ (SettingsFolder::moveLogFile (log, log), juce::String());
+#if ! JUCE_WINDOWS // a link needs privileges there
+    const auto linked = root.getChildFile ("linked config");
+    ASSERT_TRUE (to().getParentDirectory().createSymbolicLink (linked, false));
+    EXPECT_EQ (SettingsFolder::moveLogFile (linked.getChildFile ("Glowstack Launchpad Mini MK3/Glowstack Launchpad Mini MK3.log"), log), juce::String());
+#endif
+    EXPECT_EQ (log.loadFileAsString(), "lines\r\n");
+}
+
+//==============================================================================
+#if JUCE_LINUX || JUCE_BSD
+// The earlier build's log was in ~/.config whatever $XDG_CONFIG_HOME said; the new one follows it.
+// Whatever it says, the earlier lines end up in the new log, and a line says so when they moved.
+TEST_F (SettingsMoveTest, TheEarlierLogJoinsTheNewLogForEveryConfigHome)
+{
+    const auto home = juce::File ("~");
+    const auto homeConfig = home.getChildFile (".config");
+    const auto linkedConfig = root.getChildFile ("linked config");
+    ASSERT_TRUE (homeConfig.createDirectory().wasOk());
+    ASSERT_TRUE (root.createDirectory().wasOk());
+    ASSERT_TRUE (homeConfig.createSymbolicLink (linkedConfig, false));
+
+    struct Case
+    {
+        std::optional<juce::String> configHome;
+        bool logMoves;
+    };
+    const Case cases[] = {
+        { std::nullopt, false },
+        { juce::String(), false },
+        { juce::String ("relative/config"), false },
+        { homeConfig.getFullPathName(), false },
+        { homeConfig.getFullPathName() + "/", false },
+        { linkedConfig.getFullPathName(), false },
+        { root.getChildFile ("elsewhere").getFullPathName(), true },
+    };
+
+    LogCapture log;
+    juce::Logger::setCurrentLogger (&log);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.configHome.value_or ("(unset)"));
+        const ScopedConfigHome configHome (c.configHome);
+        SettingsFolder::folder().deleteRecursively();
+        SettingsFolder::legacyLogFile().getParentDirectory().deleteRecursively();
+        write (SettingsFolder::legacyFolder().getChildFile (kMcu), "mcu");
+        write (SettingsFolder::legacyLogFile(), "earlier\r\n");
+
+        SettingsFolder::moveLegacyFiles();
+
+        const auto lines = log.take();
+        ASSERT_EQ (lines.size(), c.logMoves ? 2 : 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("NOTE: settings of an earlier version moved "));
+        if (c.logMoves)
+        {
+            EXPECT_EQ (lines[1], "NOTE: log of an earlier version moved " + SettingsFolder::legacyLogFile().getFullPathName() + " " + kArrow + " " + standaloneLogFile().getFullPathName());
+        }
+        EXPECT_EQ (standaloneLogFile().loadFileAsString(), "earlier\r\n");
+        EXPECT_EQ (SettingsFolder::legacyLogFile().exists(), ! c.logMoves);
+    }
+
+    juce::Logger::setCurrentLogger (nullptr);
+    homeConfig.deleteRecursively();
+}
+
+//==============================================================================
 // A user of an earlier build starts this one: the window reads the settings it left, from the new
 // folder, and says once that it moved them.
 class SettingsMoveAtStartTest : public AppWindowFixture
@@ -193,3 +292,4 @@ TEST_F (SettingsMoveAtStartTest, TheWindowStartsWithTheMovedSettings)
     window.reset();
     configHome.deleteRecursively();
 }
+#endif
