@@ -226,26 +226,15 @@ class Daw:
 # ------------------------------------------------------------------------------------------------
 # The stage.
 
-class Stage:
-    """One run: Xvfb and JACK, the simulator, the DAW, the bridge, and what the pads showed. It offers
+class Stage(harness.Run):
+    """One run: harness.Run, the simulator, the DAW, the bridge, and what the pads showed. It offers
     what harness.Sim, harness.Tone and harness.start_daw_mode expect of a suite."""
 
-    OWN_FILES = ("daw.out", "sim.out", "tone.out", "jackd.log", "bridge.midi", "daw-meter.png")
-
     def __init__(self, args, work):
-        self.sim_path = args.sim
-        self.tone_path = args.tone
+        super().__init__(args.sim, args.tone, work, args.artifacts, stale_folders=r"sim-state",
+                         stale_files=r"daw\.out|sim\.out|tone\.out|jackd\.log|bridge\.midi|daw-meter\.png")
         self.work = work
-        self.artifacts = os.path.abspath(args.artifacts or os.path.join(work, "artifacts"))
-        self.case_dir = self.artifacts
-        os.makedirs(self.artifacts, exist_ok=True)
-        for name in self.OWN_FILES:  # only what an earlier run of the stage left
-            if os.path.exists(os.path.join(self.artifacts, name)):
-                os.remove(os.path.join(self.artifacts, name))
-        shutil.rmtree(os.path.join(self.artifacts, "sim-state"), ignore_errors=True)
         self.daw_log = os.path.join(self.artifacts, "daw.out")
-        self.display = None
-        self.jack = None
         self.sim = None
         self.daw = None
         self.bridge = None
@@ -256,12 +245,10 @@ class Stage:
     # What harness.start_daw_mode needs ---------------------------------------------------------
 
     def new_home(self):
-        home = tempfile.mkdtemp(prefix="home-", dir=self.work)
-        harness.write_jack_audio_setup(home)
-        return home
+        return super().new_home(self.work)  # the homes are not artifacts
 
     def start_sim(self, name, home):
-        harness.wait_for("no other Glowstack to run on this machine", harness.app_lock_free, 120)
+        self.wait_until_alone()
         self.sim = harness.Sim(self, name, home)
         return self.sim
 
@@ -273,8 +260,7 @@ class Stage:
             self.failures.append(reason)
 
     def set_up(self):
-        self.display = harness.Display()
-        self.jack = harness.Jack(os.path.join(self.artifacts, "jackd.log"), period=1024, synchronous=True)
+        super().set_up(period=1024, synchronous=True)
         print("ardour: display %s, JACK server %s, artifacts in %s" % (self.display.name, self.jack.server, self.artifacts),
               flush=True)
 
@@ -288,10 +274,7 @@ class Stage:
             self.write_transcript()
         if self.sim:
             self.sim.kill()
-        if self.jack:
-            self.jack.stop()
-        if self.display:
-            self.display.stop()
+        super().tear_down()
 
     def daw_env(self):
         """The DAW keeps its configuration, caches and data in a home of its own in the work folder."""
@@ -582,7 +565,6 @@ def main():
             stage.failures.insert(0, "the stage itself broke:\n" + traceback.format_exc())
         finally:
             stage.tear_down()
-            shutil.rmtree(work, ignore_errors=True)
     took = time.monotonic() - started
     if stage.failures:
         print("ardour: FAIL in %.0f s: %s" % (took, stage.failures[0].replace("\n", "\n    ")))

@@ -507,6 +507,57 @@ def codes_bytes(codes):
     return bytes(b for strip, code in enumerate(codes) for b in (0xD0, (strip << 4) | code))
 
 
+class Run:
+    """What harness.Sim and harness.Tone need of whatever starts them (the end-to-end suite, the count
+    of lost clicks and closes, the stage with a real DAW): the programs' paths, a temporary root
+    folder, an artifacts folder cleared of what an earlier run of the same kind left (the names that
+    match stale_folders or stale_files), the folder of the case at hand, and the X display and JACK
+    server that set_up starts and tear_down stops. tear_down also removes the root folder."""
+
+    def __init__(self, sim_path, tone_path, root, artifacts, stale_folders, stale_files):
+        self.sim_path = sim_path
+        self.tone_path = tone_path
+        self.root = root
+        self.artifacts = os.path.abspath(artifacts or os.path.join(root, "artifacts"))
+        os.makedirs(self.artifacts, exist_ok=True)
+        for name in os.listdir(self.artifacts):
+            path = os.path.join(self.artifacts, name)
+            if re.fullmatch(stale_folders, name):
+                shutil.rmtree(path)
+            elif re.fullmatch(stale_files, name):
+                os.remove(path)
+        self.case_dir = self.artifacts
+        self.display = None
+        self.jack = None
+
+    def set_up(self, **jack_options):
+        self.display = Display()
+        self.jack = Jack(os.path.join(self.artifacts, "jackd.log"), **jack_options)
+
+    def tear_down(self):
+        if self.jack:
+            self.jack.stop()
+        if self.display:
+            self.display.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def new_home(self, folder=None):
+        """A home folder of its own (in the case's folder unless another is given), set up to play
+        through the run's JACK server."""
+        home = tempfile.mkdtemp(prefix="home-", dir=folder or self.case_dir)
+        write_jack_audio_setup(home)
+        return home
+
+    @staticmethod
+    def wait_until_alone():
+        """Waits for any other Glowstack on this machine to end, and says so when it had to."""
+        if app_lock_free():
+            return
+        started = time.monotonic()
+        wait_for("no other Glowstack to run on this machine", app_lock_free, 120)
+        print("e2e: waited %.1f s for another Glowstack on this machine to end" % (time.monotonic() - started), flush=True)
+
+
 def start_daw_mode(suite, name="sim"):
     """A simulator in DAW mode with its DAW port open."""
     home = suite.new_home()

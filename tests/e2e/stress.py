@@ -18,8 +18,6 @@ limits that define a loss do not.
 import argparse
 import fcntl
 import os
-import re
-import shutil
 import signal
 import statistics
 import subprocess
@@ -30,29 +28,18 @@ import time
 import harness as e2e
 
 
-class StressRun:
-    """What harness.Sim needs of a suite: the display, the JACK server, the simulator and a folder."""
+class StressRun(e2e.Run):
+    """The machinery of one count: harness.Run, the busy loops beside the application, and the
+    simulators started one after another."""
 
     def __init__(self, args):
-        self.sim_path = args.sim
-        self.root = tempfile.mkdtemp(prefix="glowstack-stress-")
-        self.artifacts = args.artifacts or os.path.join(self.root, "artifacts")
-        os.makedirs(self.artifacts, exist_ok=True)
-        for name in os.listdir(self.artifacts):  # only what an earlier stress run left
-            path = os.path.join(self.artifacts, name)
-            if re.fullmatch(r"home-.*|sim\d+-state", name):
-                shutil.rmtree(path)
-            elif re.fullmatch(r"sim\d+\.out|jackd\.log", name):
-                os.remove(path)
-        self.case_dir = self.artifacts
-        self.display = None
-        self.jack = None
+        super().__init__(args.sim, None, tempfile.mkdtemp(prefix="glowstack-stress-"), args.artifacts,
+                         stale_folders=r"home-.*|sim\d+-state", stale_files=r"sim\d+\.out|jackd\.log")
         self.hogs = []
         self.runs = 0
 
     def set_up(self, hogs):
-        self.display = e2e.Display()
-        self.jack = e2e.Jack(os.path.join(self.artifacts, "jackd.log"))
+        super().set_up()
         # Busy loops at the same priority as the application: the message thread waits for a core.
         self.hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(hogs)]
 
@@ -60,17 +47,12 @@ class StressRun:
         for hog in self.hogs:
             hog.kill()
             hog.wait()
-        if self.jack:
-            self.jack.stop()
-        if self.display:
-            self.display.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
+        super().tear_down()
 
     def start_sim(self):
         """A new simulator with a home of its own, its window up and the Launchpad taken over."""
-        e2e.wait_for("no other Glowstack to run on this machine", e2e.app_lock_free, 120)
-        home = tempfile.mkdtemp(prefix="home-", dir=self.artifacts)
-        e2e.write_jack_audio_setup(home)
+        self.wait_until_alone()
+        home = self.new_home()
         self.runs += 1
         sim = e2e.Sim(self, "sim%d" % self.runs, home)
         try:

@@ -16,7 +16,6 @@ import argparse
 import fcntl
 import math
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,7 +23,6 @@ import time
 import traceback
 
 from harness import *  # noqa: F401,F403  (the cases speak the machinery's vocabulary)
-from harness import app_lock_free
 
 
 # ------------------------------------------------------------------------------------------------
@@ -313,7 +311,7 @@ def case_no_display(suite):
     """11. Without an X display the app says so in one line on stderr and ends with status 1."""
     # An unset DISPLAY means :0 to the window system, which may be this suite's own Xvfb: a display
     # that cannot exist stands for the missing one.
-    wait_for("no other Glowstack to run on this machine", app_lock_free, 120)
+    suite.wait_until_alone()
     home = suite.new_home()
     env = dict(suite.jack.env, HOME=home, DISPLAY=":4095")
     env.pop("XDG_CONFIG_HOME", None)
@@ -343,47 +341,18 @@ CASES = [
 
 # ------------------------------------------------------------------------------------------------
 
-class Suite:
+class Suite(Run):
     def __init__(self, args):
-        self.sim_path = args.sim
-        self.tone_path = args.tone
+        super().__init__(args.sim, args.tone, tempfile.mkdtemp(prefix="glowstack-e2e-"), args.artifacts,
+                         stale_folders=r"case\d+", stale_files=r"case\d+-.*\.png|jackd\.log")
         self.editor_cases = args.editor_cases or EDITOR_READY
-        self.root = tempfile.mkdtemp(prefix="glowstack-e2e-")
-        self.artifacts = args.artifacts or os.path.join(self.root, "artifacts")
-        os.makedirs(self.artifacts, exist_ok=True)
-        for name in os.listdir(self.artifacts):  # only what an earlier run of the suite left
-            path = os.path.join(self.artifacts, name)
-            if re.fullmatch(r"case\d+", name):
-                shutil.rmtree(path)
-            elif re.fullmatch(r"case\d+-.*\.png|jackd\.log", name):
-                os.remove(path)
         self.case_dir = None
         self.sims = []
         self.known_faults = set()
-        self.display = None
-        self.jack = None
-
-    def set_up(self):
-        self.display = Display()
-        self.jack = Jack(os.path.join(self.artifacts, "jackd.log"))
-
-    def tear_down(self):
-        if self.jack:
-            self.jack.stop()
-        if self.display:
-            self.display.stop()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-    def new_home(self):
-        home = tempfile.mkdtemp(prefix="home-", dir=self.case_dir)
-        write_jack_audio_setup(home)
-        return home
 
     def start_sim(self, name, home=None, choose_launchpad=True, alone=True):
-        if alone and not app_lock_free():
-            started = time.monotonic()
-            wait_for("no other Glowstack to run on this machine", app_lock_free, 120)
-            print("e2e: waited %.1f s for another Glowstack on this machine to end" % (time.monotonic() - started), flush=True)
+        if alone:
+            self.wait_until_alone()
         sim = Sim(self, name, home or self.new_home(), choose_launchpad)
         self.sims.append(sim)
         return sim
