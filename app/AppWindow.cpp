@@ -103,7 +103,7 @@ void AppWindow::prepareForShutdown()
 
     shutdownDone = true;
     scheduler->shutDown();
-    scheduler->closeDawPort();
+    dawPort->close();
     launchpad->sendShutdownReset();
 
     pluginHolder->deviceManager.closeAudioDevice();

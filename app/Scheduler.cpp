@@ -83,7 +83,7 @@ void Scheduler::tick()
 
     followMode (statisticsWindowEnded);
 
-    if (dawActive)
+    if (isDawActive())
         tickDaw();
     else
         tickAudio();
@@ -94,10 +94,11 @@ void Scheduler::followMode (bool statisticsWindowEnded)
     // A port that vanished while open never delivers again, not even when a port of that name
     // comes back. Once a statistics window, an open DAW port that is no longer listed is closed,
     // so that the retry below reopens it when it returns.
-    if (statisticsWindowEnded && dawActive && dawPort.isOpen() && ! dawPort.isListed())
-        closeDawPort();
+    if (statisticsWindowEnded && isDawActive() && dawPort.isOpen() && ! dawPort.isListed())
+        dawPort.close();
 
     const auto dawWanted = processor.getMode() == Mode::daw;
+    const auto dawActive = isDawActive();
 
     if (dawWanted && ! dawActive)
         switchToDaw();
@@ -151,7 +152,6 @@ void Scheduler::trimLogWhenDue()
 void Scheduler::switchToDaw()
 {
     logT ("MODE SWITCH " + kArrow + " DAW");
-    dawActive = true;
     processor.setDawMode (true);
 
     dawDriver.clearAll();
@@ -166,7 +166,6 @@ void Scheduler::switchToDaw()
 void Scheduler::switchToAudio()
 {
     logT ("MODE SWITCH " + kArrow + " Audio");
-    dawActive = false;
     dawDriver.clearAll();
 
     if (launchpad.canSend())
@@ -177,7 +176,7 @@ void Scheduler::switchToAudio()
         launchpad.sendAll (blanking, "ERROR: MIDI send failed during mode switch");
     }
 
-    closeDawPort();
+    dawPort.close();
 
     processor.setDawMode (false);
     processor.clearDawGrid();
@@ -196,7 +195,7 @@ void Scheduler::retryDawPort (bool statisticsWindowEnded)
 
 void Scheduler::openDawPort (const juce::String& name)
 {
-    closeDawPort();
+    dawPort.close();
     triedDawPortName = name;
 
     if (name.isEmpty() || ! dawPort.open (name))
@@ -205,11 +204,6 @@ void Scheduler::openDawPort (const juce::String& name)
     dawDriver.invalidateSentState();
     dawDriver.clearAll();
     logT ("NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.");
-}
-
-void Scheduler::closeDawPort()
-{
-    dawPort.close();
 }
 
 //==============================================================================

@@ -25,8 +25,8 @@ namespace glow
 // refreshes the editor, so that one timer wakes the app instead of two.
 //
 // The mode the user chose is the processor's "mode" parameter; the scheduler follows it at its
-// next tick and is the only one that tells the processor whether to meter (isDawActive() is the
-// mode it has applied).
+// next tick. The mode it has applied is the processor's DAW flag (whether the processor meters),
+// which only the scheduler sets: it keeps no copy of its own.
 //
 // Message thread only. The link, the DAW port and the processor outlive the scheduler.
 class Scheduler : public juce::Timer
@@ -62,9 +62,9 @@ public:
 
     // Opens the DAW port of that name (closing the one open first) and starts a blank DAW picture.
     void openDawPort (const juce::String& name);
-    void closeDawPort();
 
-    bool isDawActive() const noexcept { return dawActive; }
+    // The mode the scheduler has applied: the processor's, which only the scheduler sets.
+    bool isDawActive() const noexcept { return processor.isDawMode(); }
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
 
 private:
@@ -93,7 +93,6 @@ private:
     std::vector<MidiMsg> drainBuffer;
     LaunchpadDriver dawDriver;
 
-    bool dawActive = false;
     bool shutDownDone = false;
     juce::String triedDawPortName; // the DAW port name of the last opening, whether it opened or not
 

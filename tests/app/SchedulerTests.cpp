@@ -240,7 +240,7 @@ TEST_F (SchedulerTest, OpeningTheDawPort)
     EXPECT_FALSE (dawPort->isOpen());
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::launchpadId));
 
-    scheduler->closeDawPort();
+    dawPort->close();
     EXPECT_TRUE (log.take().isEmpty());
 
     // Reported once, not on every retry; again once another failure came in between.
@@ -316,7 +316,7 @@ TEST_F (SchedulerTest, RateLineOnlyWhenSomethingMoved)
     fromDaw ({ 0xD0, 0x3B });
     fromDaw ({ 0xD0, 0x3A });
     ports.waitUntilDelivered();
-    scheduler->closeDawPort();
+    dawPort->close();
     log.take();
 
     produceChangingFrames (5);
