@@ -77,9 +77,9 @@ void DawPort::openOutput (const juce::String& portName, const juce::Array<MidiPo
     }
 }
 
-// The scheduler retries a port that failed about once a second, for as long as it stays in DAW mode:
-// a failure is reported once, until the port opens or another failure comes up, so that a port
-// that is missing for hours does not bury the rest of the log.
+// The scheduler retries a port that failed about once a second, for as long as it stays in DAW
+// mode: a failure is reported once, until the port opens or another failure comes up, so that a
+// port that is missing for hours does not bury the rest of the log.
 bool DawPort::reportFailure (const juce::String& line)
 {
     if (line != lastFailure)

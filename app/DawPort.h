@@ -18,9 +18,9 @@ namespace glow
 // feeds the receiver) and, when the platform lists one of that name, its output (which carries the
 // handshake's answers).
 //
-// Threads: handleIncomingMidiMessage runs on the port's MIDI input thread and touches only the ring, two
-// atomic counters, the log, the receiver and the handshake's pending requests. Everything else
-// runs on the message thread. The clock is read on both, so it is set before the port opens.
+// Threads: handleIncomingMidiMessage runs on the port's MIDI input thread and touches only the
+// ring, two atomic counters, the log, the receiver and the handshake's pending requests. Everything
+// else runs on the message thread. The clock is read on both, so it is set before the port opens.
 class DawPort : public juce::MidiInputCallback
 {
 public:

@@ -11,8 +11,8 @@ namespace glow
 
 // The LED frame buffer. Renderers hand it the wanted picture, whole (setGrid) or a pad at a time;
 // an output pass compares it with the colours last put into an output message and sends only the
-// pads that changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample count decides
-// when a pass is due.
+// pads that changed, all in one RGB LED-lighting SysEx message. A throttle on the audio sample
+// count decides when a pass is due.
 //
 // Threading: no locks and no atomics; each instance is confined to one thread (the audio-meter
 // driver to the audio thread, the DAW-meter driver to the message thread). The grid writes, the
