@@ -9,6 +9,10 @@ namespace
 constexpr int kHeaderSize = 5;
 constexpr int kEntrySize = 5;
 
+// Universal non-real-time identity reply: device id 00, the maker, family 13 01, model 00 00, then
+// the firmware version as four digits.
+constexpr std::uint8_t kIdentityReply[] { 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x00, 0x20, 0x29, 0x13, 0x01, 0x00, 0x00, 0x00, 0x04, 0x07, 0x00, 0xF7 };
+
 juce::String hexBytes (const std::uint8_t* bytes, int size)
 {
     return juce::String::toHexString (bytes, size, 1);
@@ -58,6 +62,9 @@ bool LaunchpadEmulator::interpret (const std::uint8_t* bytes, int size)
     if (size < 2 || bytes[0] != 0xF0 || bytes[size - 1] != 0xF7)
         return false;
 
+    if (size == 6 && bytes[1] == 0x7E)
+        return interpretIdentityRequest (bytes, size);
+
     const auto* body = bytes + 1;
     const auto bodySize = size - 2;
 
@@ -75,8 +82,27 @@ bool LaunchpadEmulator::interpret (const std::uint8_t* bytes, int size)
     }
 }
 
+bool LaunchpadEmulator::interpretIdentityRequest (const std::uint8_t* bytes, int size)
+{
+    // F0 7E <device id, 7F for any> 06 01 F7
+    if (size != 6 || bytes[3] != 0x06 || bytes[4] != 0x01)
+        return false;
+
+    answers.emplace_back (std::begin (kIdentityReply), std::end (kIdentityReply));
+    return true;
+}
+
 bool LaunchpadEmulator::interpretModeSelect (const std::uint8_t* body, int size)
 {
+    if (size == 0)
+    {
+        // The read-back: the device answers with the select message of its current mode.
+        answers.push_back ({ 0xF0 });
+        answers.back().insert (answers.back().end(), Midi::SysExHeader.begin(), Midi::SysExHeader.end());
+        answers.back().insert (answers.back().end(), { Midi::CmdProgLiveMode, mode == Mode::Programmer ? Midi::ProgrammerMode : Midi::LiveMode, 0xF7 });
+        return true;
+    }
+
     if (size != 1 || body[0] > 1)
         return false;
 
@@ -158,6 +184,14 @@ juce::StringArray LaunchpadEmulator::getErrors() const
     return errors;
 }
 
+std::vector<std::vector<std::uint8_t>> LaunchpadEmulator::takeAnswers()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    std::vector<std::vector<std::uint8_t>> taken;
+    std::swap (taken, answers);
+    return taken;
+}
+
 void LaunchpadEmulator::clearHistory()
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -172,6 +206,7 @@ void LaunchpadEmulator::powerOff()
         const std::lock_guard<std::mutex> guard (lock);
         mode = Mode::Live;
         leds = {};
+        answers.clear();
     }
 
     if (onChange)

@@ -12,7 +12,9 @@ namespace glow
 
 // A Launchpad Mini MK3 as far as this system drives it: it interprets the programmer/Live mode
 // select and RGB LED-lighting SysEx over its 80 LEDs (64 pads, 8 top buttons, 8 side buttons) and
-// keeps its mode, the colour of every LED and every message it received. Anything else (a note or
+// keeps its mode, the colour of every LED and every message it received. It answers the two
+// requests the device answers, the universal identity request and the mode read-back (see
+// takeAnswers). Anything else (a note or
 // controller, a malformed SysEx, another lighting type, the logo, a colour component above 127) is
 // recorded as a protocol error and changes nothing. It starts in Live mode with every LED dark.
 //
@@ -46,11 +48,15 @@ public:
     juce::int64 getByteCount() const;
     juce::StringArray getErrors() const;
 
+    // The answers to the requests received since the last call, oldest first, as the device sends
+    // them back on the port the request came in on. Taking them forgets them.
+    std::vector<std::vector<std::uint8_t>> takeAnswers();
+
     // Forgets the received messages and errors; the mode and LEDs stay.
     void clearHistory();
 
-    // The device loses power, as when it is unplugged: back in Live mode with every LED dark. The
-    // received messages stay.
+    // The device loses power, as when it is unplugged: back in Live mode with every LED dark, and
+    // no answer left to send. The received messages stay.
     void powerOff();
 
     // True for the 80 indices the device lights: pads 11..88, side buttons 19..89, top buttons 91..98.
@@ -61,6 +67,7 @@ public:
 
 private:
     bool interpret (const std::uint8_t* bytes, int size);
+    bool interpretIdentityRequest (const std::uint8_t* bytes, int size);
     bool interpretModeSelect (const std::uint8_t* body, int size);
     bool interpretLighting (const std::uint8_t* body, int size);
     void addError (const juce::String& error, const std::uint8_t* bytes, int size);
@@ -71,6 +78,7 @@ private:
     std::vector<std::vector<std::uint8_t>> messages;
     juce::int64 byteCount = 0;
     juce::StringArray errors;
+    std::vector<std::vector<std::uint8_t>> answers;
     int sendsBeforeFailure = -1;
 };
 

@@ -111,3 +111,34 @@ TEST (LaunchpadEmulator, FailingSendsAreNotReceived)
     device.failSendsAfter (-1);
     EXPECT_TRUE (device.receive (glow::progModeMessage (0)));
 }
+
+TEST (LaunchpadEmulator, AnswersTheIdentityRequestAndTheModeReadBack)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes identityReply { 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x00, 0x20, 0x29, 0x13, 0x01, 0x00, 0x00, 0x00, 0x04, 0x07, 0x00, 0xF7 };
+    const Bytes readBack { 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E };
+
+    LaunchpadEmulator device;
+    EXPECT_TRUE (device.takeAnswers().empty());
+
+    device.receive (sysex ({ 0x7E, 0x7F, 0x06, 0x01 }));
+    device.receive (sysex (readBack));
+    device.receive (glow::progModeMessage (1));
+    device.receive (sysex (readBack));
+
+    const std::vector<Bytes> expected {
+        identityReply,
+        { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x00, 0xF7 },
+        { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x01, 0xF7 },
+    };
+    EXPECT_EQ (device.takeAnswers(), expected);
+    EXPECT_TRUE (device.takeAnswers().empty());
+    EXPECT_TRUE (device.getErrors().isEmpty());
+
+    // Other universal messages are no request the device knows; power loss drops unsent answers.
+    device.receive (sysex ({ 0x7E, 0x7F, 0x06, 0x02 }));
+    EXPECT_EQ (device.getErrors().size(), 1);
+    device.receive (sysex (readBack));
+    device.powerOff();
+    EXPECT_TRUE (device.takeAnswers().empty());
+}
