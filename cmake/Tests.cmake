@@ -13,9 +13,17 @@ if(WIN32)
     list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/ReplayTests\\.cpp$")
 endif()
 
+# The sequencer codec's tests need ALSA's library, as the sequencer tools do.
+if(NOT TARGET GlowstackSequencer)
+    list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/MidiEventCodecTests\\.cpp$")
+endif()
+
 add_executable(GlowstackTests ${glowstack_test_sources})
 glowstack_set_warnings(${glowstack_test_sources})
 target_link_libraries(GlowstackTests PRIVATE Glowstack GlowstackEmulation GTest::gtest GTest::gmock)
+if(TARGET GlowstackSequencer)
+    target_link_libraries(GlowstackTests PRIVATE GlowstackSequencer)
+endif()
 
 # The tests run the command-line tools as a user would.
 add_dependencies(GlowstackTests glowstack-replay)

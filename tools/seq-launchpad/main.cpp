@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// glowstack-seq-launchpad: an emulated Launchpad Mini MK3 on the real ALSA sequencer, as Linux
+// shows the USB device, for tests of the shipped app on a real MIDI layer.
+//
+//   glowstack-seq-launchpad --state-dir DIR
+//
+// Keeps DIR/launchpad.state and DIR/launchpad.midi as glowstack-sim does, DIR/launchpad.client
+// and DIR/launchpad.ports (see SequencerLaunchpad.h), and reads commands, one a line, from the
+// named pipe DIR/launchpad.in: "unplug", "plug", "plug elsewhere" (another client number), "quit".
+// Exits with 0 on "quit", SIGINT or SIGTERM; 2 on a wrong command line, 1 when the sequencer
+// cannot be opened or the files cannot be written.
+#include "tools/seq-launchpad/SequencerLaunchpad.h"
+#include "tools/sim/LaunchpadStateFiles.h"
+#include "tools/sim/NamedPipeReader.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <string>
+
+namespace
+{
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+const char* const kUsage = "usage: glowstack-seq-launchpad --state-dir DIR";
+
+// Taken while the program loads: the zero of the message logs.
+const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
+
+int fail (const juce::String& reason, int status)
+{
+    std::cerr << "glowstack-seq-launchpad: " << reason << std::endl;
+
+    if (status == kUsageError)
+        std::cerr << kUsage << std::endl;
+
+    return status;
+}
+
+// Blocked in every thread (those started later inherit the mask), so that they arrive only where
+// waitForStop asks for them.
+sigset_t blockStopSignals()
+{
+    sigset_t signals;
+    sigemptyset (&signals);
+    sigaddset (&signals, SIGINT);
+    sigaddset (&signals, SIGTERM);
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+void waitForStop (const sigset_t& signals, const std::atomic<bool>& quitRequested)
+{
+    const timespec tick { 0, 50'000'000 };
+
+    while (! quitRequested.load())
+        if (sigtimedwait (&signals, nullptr, &tick) > 0)
+            return;
+}
+
+// The command pipe's thread.
+void runCommand (const juce::String& command, glow::SequencerLaunchpad& launchpad, std::atomic<bool>& quitRequested)
+{
+    juce::String error;
+
+    if (command == "unplug")
+        launchpad.unplug();
+    else if (command == "plug" || command == "plug elsewhere")
+    {
+        if (! launchpad.plug (command == "plug elsewhere", error))
+            std::cerr << "glowstack-seq-launchpad: " << error << std::endl;
+    }
+    else if (command == "quit")
+        quitRequested = true;
+    else
+        std::cerr << "glowstack-seq-launchpad: unknown command \"" << command << "\" ignored" << std::endl;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::File stateDir;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+
+        if (argument == "--state-dir" && i + 1 < argc)
+            stateDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else
+            return fail ("unknown argument \"" + argument + "\"", kUsageError);
+    }
+
+    if (stateDir == juce::File())
+        return fail ("--state-dir is required", kUsageError);
+
+    if (! stateDir.createDirectory())
+        return fail ("cannot create " + stateDir.getFullPathName(), kFailure);
+
+    const auto stopSignals = blockStopSignals();
+    std::atomic<bool> quitRequested { false };
+    juce::String error;
+
+    glow::LaunchpadEmulator device;
+    glow::LaunchpadStateFiles stateFiles (device, stateDir, gProcessStartMs);
+    glow::SequencerLaunchpad launchpad (device, stateDir, gProcessStartMs);
+
+    if (! stateFiles.start (error) || ! launchpad.start (error))
+        return fail (error, kFailure);
+
+    if (! launchpad.plug (false, error))
+        return fail (error, kFailure);
+
+    std::string pendingLine;
+    glow::NamedPipeReader commands;
+    const auto onCommandBytes = [&] (const std::uint8_t* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (bytes[i] != '\n')
+            {
+                pendingLine.push_back ((char) bytes[i]);
+                continue;
+            }
+
+            const auto command = juce::String::fromUTF8 (pendingLine.data(), (int) pendingLine.size()).trim();
+            pendingLine.clear();
+
+            if (command.isNotEmpty())
+                runCommand (command, launchpad, quitRequested);
+        }
+    };
+
+    if (! commands.start (stateDir.getChildFile ("launchpad.in"), onCommandBytes, error))
+        return fail (error, kFailure);
+
+    waitForStop (stopSignals, quitRequested);
+
+    // No command runs any more once the pipe has stopped; then the client goes, and the files
+    // are written one last time with the device as it was.
+    commands.stop();
+    launchpad.close();
+    stateFiles.stop();
+    return 0;
+}
