@@ -23,6 +23,7 @@ namespace glow
 AppWindow::AppWindow (MidiPorts* portsToUse)
     : DocumentWindow ("Glowstack: Launchpad Mini MK3", theme::c (theme::windowBackground), DocumentWindow::minimiseButton | DocumentWindow::closeButton, false)
 {
+    const auto savedLaunchpad = settingsFiles.getSavedLaunchpad();
     pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settingsFiles.takeAudioSettings().release(), true, juce::String(), nullptr, juce::Array<juce::StandalonePluginHolder::PluginInOuts>(), false);
 
     if (portsToUse == nullptr)
@@ -66,7 +67,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     addToDesktop();
     setVisible (true);
 
-    if (launchpad->takeOverRemembered())
+    if (launchpad->takeOverRemembered (savedLaunchpad))
         scheduler->repaintLaunchpad();
 
     scheduler->start();

@@ -9,12 +9,13 @@ namespace glow
 
 namespace
 {
-const juce::String& kDash = LogText::dash;
+    const juce::String& kDash = LogText::dash;
 } // namespace
 
 DawPort::DawPort (MidiPorts& portsToUse)
-    : ports (portsToUse),
-      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
+    : ports (portsToUse)
+    , clock ([]
+             { return juce::Time::getMillisecondCounterHiRes(); })
 {
 }
 
@@ -33,6 +34,9 @@ void DawPort::setClock (Clock newClock)
 //==============================================================================
 bool DawPort::open (const juce::String& portName)
 {
+    if (portName == MidiPorts::ownPortName && ports.canCreatePorts())
+        return openOwn (portName);
+
     // The inputs first: a port that is not there (the usual case while retrying) costs one listing.
     const auto inputId = findInput (portName);
 
@@ -51,14 +55,39 @@ bool DawPort::open (const juce::String& portName)
     if (input == nullptr)
         return reportFailure ("WARNING: MCU port could not be opened: " + portName + " " + kDash + " retrying every second");
 
+    startInput (portName);
+    openOutput (portName, outputs);
+    own = false;
+    return true;
+}
+
+// The application's own port: the DAW finds it under its name and connects to it, so it is always
+// there while it is open.
+bool DawPort::openOwn (const juce::String& portName)
+{
+    handshake.reset();
+    input = ports.createInput (portName, *this);
+
+    if (input == nullptr)
+        return reportFailure ("WARNING: MCU port could not be created: " + portName + " " + kDash + " retrying every second");
+
+    startInput (portName);
+    output = ports.createOutput (portName);
+
+    if (output != nullptr)
+        logT ("MCU output opened: " + portName);
+
+    own = true;
+    return true;
+}
+
+void DawPort::startInput (const juce::String& portName)
+{
     input->start();
     probeRemaining.store (probeCount, std::memory_order_relaxed);
     logT ("MCU input opened: " + portName);
-    openOutput (portName, outputs);
-
     name = portName;
     lastFailure.clear();
-    return true;
 }
 
 void DawPort::openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs)
@@ -127,6 +156,9 @@ bool DawPort::isLaunchpadDevice (const juce::String& portName, const juce::Array
 
 bool DawPort::isListed() const
 {
+    if (own)
+        return true;
+
     for (const auto& info : ports.getAvailableInputs())
         if (info.name == name)
             return true;

@@ -35,8 +35,9 @@ public:
     void setClock (Clock newClock);
 
     // Opens the input of that name (and then the output of that name, if any) unless it is the
-    // chosen Launchpad's own device. True when the input opened. Why it did not is logged once,
-    // not again on the retries that fail the same way.
+    // chosen Launchpad's own device. The name MidiPorts::ownPortName makes the application's own
+    // input and output of that name instead, where the platform can. True when the input opened.
+    // Why it did not is logged once, not again on the retries that fail the same way.
     bool open (const juce::String& name);
 
     // Closes both directions and logs it, when anything was open.
@@ -72,6 +73,8 @@ private:
     // off for notes 0..7 (the record-arm states), on any channel.
     static bool isForReceiver (const juce::MidiMessage& message) noexcept;
 
+    bool openOwn (const juce::String& portName);
+    void startInput (const juce::String& portName);
     juce::String findInput (const juce::String& portName) const;
     bool isLaunchpadDevice (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs) const;
     void openOutput (const juce::String& portName, const juce::Array<MidiPortInfo>& outputs);
@@ -85,6 +88,7 @@ private:
     std::unique_ptr<MidiInputPort> input;
     std::unique_ptr<MidiOutputPort> output;
     juce::String name;
+    bool own = false;         // the application's own port, which no listing shows
     juce::String lastFailure; // the failure last logged, until the port opens
 
     MCUReceiver receiver;

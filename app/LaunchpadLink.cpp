@@ -9,7 +9,8 @@ namespace glow
 
 namespace
 {
-const juce::String& kArrow = LogText::arrow;
+    const juce::String& kArrow = LogText::arrow;
+    const juce::String& kDash = LogText::dash;
 } // namespace
 
 LaunchpadLink::LaunchpadLink (MidiPorts& portsToUse)
@@ -18,8 +19,11 @@ LaunchpadLink::LaunchpadLink (MidiPorts& portsToUse)
 }
 
 //==============================================================================
-bool LaunchpadLink::takeOverRemembered()
+bool LaunchpadLink::takeOverRemembered (const MidiPortInfo& saved)
 {
+    if (saved.name.isNotEmpty())
+        chooseByName (saved);
+
     if (! ports.hasLaunchpadOutput())
         return false;
 
@@ -28,6 +32,44 @@ bool LaunchpadLink::takeOverRemembered()
     logT ("Startup: remembered Launchpad found " + kArrow + " takeover (id: " + lastIdentifier + ")");
     sendTakeover();
     return true;
+}
+
+// The platform reopened the saved identifier, or else the saved name. Where the device it opened
+// has another name, it is let go with nothing sent to it, and the device of the saved name is
+// chosen when it is listed.
+void LaunchpadLink::chooseByName (const MidiPortInfo& saved)
+{
+    const auto opened = ports.getLaunchpadIdentifier();
+    const auto outputs = ports.getAvailableOutputs();
+    const MidiPortInfo* named = nullptr;
+
+    for (const auto& output : outputs)
+    {
+        if (output.name != saved.name)
+            continue;
+
+        if (output.identifier == opened)
+            return;
+
+        if (named == nullptr)
+            named = &output;
+    }
+
+    if (opened.isNotEmpty())
+        logT ("NOTE: the remembered Launchpad's id " + opened + " belongs to another device now " + kDash + " looking for " + saved.name + " by its name");
+
+    {
+        const juce::ScopedValueSetter<bool> quiet (reopening, true);
+        ports.chooseLaunchpad (named != nullptr ? named->identifier : juce::String());
+    }
+
+    if (ports.hasLaunchpadOutput())
+        return;
+
+    // Not there yet: the replug check takes it over once it is listed.
+    remembered = saved;
+    gone = true;
+    logT ("Launchpad not found: " + saved.name + " " + kDash + " it is taken over when it is plugged in");
 }
 
 bool LaunchpadLink::followChoice()
@@ -40,6 +82,9 @@ bool LaunchpadLink::followChoice()
 
     if (id == lastIdentifier)
         return false;
+
+    if (lastIdentifier.isNotEmpty() && ! gone)
+        release (remembered);
 
     lastIdentifier = id;
     gone = false;
@@ -131,6 +176,39 @@ void LaunchpadLink::sendShutdownReset()
     logT ("Shutdown: Launchpad blanked and returned to Live mode");
 }
 
+// The device the user chose away from would keep its last picture in programmer mode: it gets the
+// shutdown reset through a connection of its own, if it is still the device of that name.
+void LaunchpadLink::release (const MidiPortInfo& device)
+{
+    auto listed = false;
+
+    for (const auto& output : ports.getAvailableOutputs())
+        listed = listed || (output.identifier == device.identifier && output.name == device.name);
+
+    if (! listed)
+        return;
+
+    auto output = ports.openOutput (device.identifier);
+
+    if (output == nullptr)
+        return;
+
+    LaunchpadDriver reset;
+    juce::MidiBuffer sequence;
+    reset.generateReset (sequence, 0);
+
+    for (const auto metadata : sequence)
+    {
+        if (! output->send (metadata.getMessage()))
+        {
+            logT ("WARNING: MIDI send failed while releasing " + device.name);
+            return;
+        }
+    }
+
+    logT ("Launchpad released: " + device.name + " blanked and returned to Live mode");
+}
+
 //==============================================================================
 bool LaunchpadLink::canSend() const
 {
@@ -164,49 +242,72 @@ void LaunchpadLink::remember()
     for (const auto& output : ports.getAvailableOutputs())
         if (output.identifier == lastIdentifier)
             remembered = output;
+
+    departuresSeen = ports.getDepartureCount (lastIdentifier);
 }
 
-// Notices the chosen Launchpad leaving the device list (unplugged, or the computer slept) and
-// takes it over again when it is back.
+// Notices the chosen Launchpad going away (unplugged, or the computer slept), however briefly,
+// and takes it over again when it is back.
 bool LaunchpadLink::checkConnection()
 {
     if (takeoverCountdown > 0 || (! gone && lastIdentifier.isEmpty()))
         return false;
 
-    const auto outputs = ports.getAvailableOutputs();
-    const auto find = [&outputs] (auto matches) -> const MidiPortInfo*
-    {
-        for (const auto& output : outputs)
-            if (matches (output))
-                return &output;
-
-        return nullptr;
-    };
-
     if (! gone)
     {
-        if (find ([this] (const MidiPortInfo& output)
-                  { return output.identifier == lastIdentifier; }))
+        if (! hasGoneAway())
             return false;
 
         gone = true;
         logT ("Launchpad disconnected: " + remembered.name);
-        return false;
     }
 
-    // After a replug the platform may list the device under a new identifier, but not a new name.
-    const auto* back = find ([this] (const MidiPortInfo& output)
-                             { return output.identifier == remembered.identifier; });
+    const auto outputs = ports.getAvailableOutputs();
 
-    if (back == nullptr)
-        back = find ([this] (const MidiPortInfo& output)
-                     { return output.name == remembered.name; });
+    if (const auto* back = findBack (outputs))
+    {
+        reconnect (*back);
+        return ! gone;
+    }
 
-    if (back == nullptr)
-        return false;
+    return false;
+}
 
-    reconnect (*back);
-    return ! gone;
+// A departure the platform announced counts even when the device is listed again: the connection
+// to it died with it.
+bool LaunchpadLink::hasGoneAway()
+{
+    const auto departures = ports.getDepartureCount (lastIdentifier);
+
+    if (departures >= 0 && departures != departuresSeen)
+        return true;
+
+    for (const auto& output : ports.getAvailableOutputs())
+        if (output.identifier == lastIdentifier)
+            return output.name != remembered.name;
+
+    return true;
+}
+
+// After a replug the platform may list the device under a new identifier, but not a new name; a
+// device of another name that now holds the old identifier is not it.
+const MidiPortInfo* LaunchpadLink::findBack (const juce::Array<MidiPortInfo>& outputs) const
+{
+    const MidiPortInfo* sameName = nullptr;
+
+    for (const auto& output : outputs)
+    {
+        if (output.name != remembered.name)
+            continue;
+
+        if (output.identifier == remembered.identifier)
+            return &output;
+
+        if (sameName == nullptr)
+            sameName = &output;
+    }
+
+    return sameName;
 }
 
 void LaunchpadLink::reconnect (const MidiPortInfo& device)
@@ -223,6 +324,7 @@ void LaunchpadLink::reconnect (const MidiPortInfo& device)
     gone = false;
     lastIdentifier = ports.getLaunchpadIdentifier();
     remembered = device;
+    departuresSeen = ports.getDepartureCount (lastIdentifier);
     logT ("Launchpad reconnected: " + device.name);
     sendTakeover();
 }

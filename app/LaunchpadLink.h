@@ -11,24 +11,31 @@ namespace glow
 
 // The chosen Launchpad as the scheduler sees it: every send to it, the takeover (the reset at
 // once, the rest of the sequence two ticks later so that the device has left its boot state), the
-// reset at shutdown, and the replug check that notices the device leaving the list and takes it
-// over again when it is back. It logs each of these itself.
+// reset at shutdown and when the user chooses another device, and the replug check that notices
+// the device going away and takes it over again when it is back. It logs each of these itself.
+//
+// A device is known by its identifier and its name. The platform may give a freed identifier to
+// another device (ALSA numbers clients from the lowest free one), so where the two disagree the
+// name decides, and nothing is sent to a device of another name.
 //
 // Message thread only.
 class LaunchpadLink
 {
 public:
-
     static constexpr int takeoverTicks = 2;
 
     explicit LaunchpadLink (MidiPorts& ports);
 
-    // At start-up: takes over the Launchpad chosen in an earlier session, if it is there. True
-    // when it did, so that the caller repaints everything.
-    bool takeOverRemembered();
+    // At start-up: takes over the Launchpad chosen in an earlier session, if it is there. The
+    // platform has reopened it by its saved identifier; when the device there has another name
+    // than the saved one, the device of that name is chosen instead, or none (and the replug check
+    // takes the saved one over when it shows up). An empty saved name trusts the platform's choice.
+    // True when it took a device over, so that the caller repaints everything.
+    bool takeOverRemembered (const MidiPortInfo& saved);
 
-    // After the port layer announced a change: takes over a newly chosen Launchpad. True when it
-    // did, so that the caller repaints everything.
+    // After the port layer announced a change: releases the previous Launchpad (blank, Live mode)
+    // and takes over a newly chosen one. True when it took one over, so that the caller repaints
+    // everything.
     bool followChoice();
 
     // Sends the reset and defers the rest of the takeover by takeoverTicks ticks.
@@ -38,7 +45,9 @@ public:
     // takeover was pending this tick, which then sends nothing else.
     bool continueTakeover();
 
-    // Once a statistics window. True when the Launchpad came back and was taken over again.
+    // Once a statistics window. True when the Launchpad came back and was taken over again. Where
+    // the platform announces departures, a device that went away and came back between two checks
+    // counts as gone and is taken over again at once.
     bool checkConnection();
 
     // Blanks the pads and returns the device to Live mode, if it can be reached.
@@ -57,7 +66,11 @@ public:
 
 private:
     void remember();
+    bool hasGoneAway();
+    const MidiPortInfo* findBack (const juce::Array<MidiPortInfo>& outputs) const;
     void reconnect (const MidiPortInfo& device);
+    void chooseByName (const MidiPortInfo& saved);
+    void release (const MidiPortInfo& device);
 
     MidiPorts& ports;
     juce::String lastIdentifier;
@@ -67,6 +80,7 @@ private:
     // The chosen Launchpad as last seen listed; while it is gone nothing is sent to it, and it is
     // reopened when a device with its identifier, or else its name, is listed again.
     MidiPortInfo remembered;
+    int departuresSeen = -1; // the platform's departure count of the device when it was taken over
     bool gone = false;
     bool reopening = false;
 

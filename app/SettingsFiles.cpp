@@ -8,10 +8,10 @@ namespace glow
 
 namespace
 {
-std::unique_ptr<juce::PropertiesFile> open (const char* suffix)
-{
-    return std::make_unique<juce::PropertiesFile> (SettingsFolder::file (suffix), SettingsFolder::options (suffix));
-}
+    std::unique_ptr<juce::PropertiesFile> open (const char* suffix)
+    {
+        return std::make_unique<juce::PropertiesFile> (SettingsFolder::file (suffix), SettingsFolder::options (suffix));
+    }
 } // namespace
 
 SettingsFiles::SettingsFiles()
@@ -22,6 +22,17 @@ SettingsFiles::SettingsFiles()
 
     if (! dawSettings->isValidFile())
         dawSettings->setNeedsToBeSaved (true);
+}
+
+MidiPortInfo SettingsFiles::getSavedLaunchpad() const
+{
+    jassert (audioSettings != nullptr);
+    const auto setup = audioSettings->getXmlValue ("audioSetup");
+
+    if (setup == nullptr)
+        return {};
+
+    return { setup->getStringAttribute ("defaultMidiOutput"), setup->getStringAttribute ("defaultMidiOutputDevice") };
 }
 
 std::unique_ptr<juce::PropertiesFile> SettingsFiles::takeAudioSettings()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/MidiPorts.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
@@ -19,6 +21,10 @@ class SettingsFiles
 {
 public:
     SettingsFiles();
+
+    // The Launchpad the ".settings" file remembers (empty when none), as it was saved: the holder
+    // reopens it by its identifier, which may belong to another device by now.
+    MidiPortInfo getSavedLaunchpad() const;
 
     // The ".settings" file, once, for the plug-in holder that owns it from then on.
     std::unique_ptr<juce::PropertiesFile> takeAudioSettings();

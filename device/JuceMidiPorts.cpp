@@ -1,65 +1,84 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/JuceMidiPorts.h"
 
+#include <functional>
+
 namespace glow
 {
 
 namespace
 {
-// A platform driver may throw when the device has gone away; that counts as a failed send.
-bool sendSafely (juce::MidiOutput& output, const juce::MidiMessage& message)
-{
-    try
+    // A platform driver may throw when the device has gone away; that counts as a failed send.
+    bool sendSafely (juce::MidiOutput& output, const juce::MidiMessage& message)
     {
-        output.sendMessageNow (message);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
-juce::Array<MidiPortInfo> toPortInfos (const juce::Array<juce::MidiDeviceInfo>& devices)
-{
-    juce::Array<MidiPortInfo> ports;
-
-    for (const auto& device : devices)
-        ports.add ({ device.name, device.identifier });
-
-    return ports;
-}
-
-class JuceInputPort : public MidiInputPort
-{
-public:
-    explicit JuceInputPort (std::unique_ptr<juce::MidiInput> inputToUse)
-        : input (std::move (inputToUse))
-    {
+        try
+        {
+            output.sendMessageNow (message);
+            return true;
+        }
+        catch (...)
+        {
+            return false;
+        }
     }
 
-    ~JuceInputPort() override { input->stop(); }
-
-    void start() override { input->start(); }
-    void stop() override { input->stop(); }
-
-private:
-    std::unique_ptr<juce::MidiInput> input;
-};
-
-class JuceOutputPort : public MidiOutputPort
-{
-public:
-    explicit JuceOutputPort (std::unique_ptr<juce::MidiOutput> outputToUse)
-        : output (std::move (outputToUse))
+    juce::Array<MidiPortInfo> toPortInfos (const juce::Array<juce::MidiDeviceInfo>& devices)
     {
+        juce::Array<MidiPortInfo> ports;
+
+        for (const auto& device : devices)
+            ports.add ({ device.name, device.identifier });
+
+        return ports;
     }
 
-    bool send (const juce::MidiMessage& message) override { return sendSafely (*output, message); }
+    // onClose runs when the port goes (the ports made by the application leave its list of own ports).
+    class JuceInputPort : public MidiInputPort
+    {
+    public:
+        JuceInputPort (std::unique_ptr<juce::MidiInput> inputToUse, std::function<void()> onCloseToUse = {})
+            : input (std::move (inputToUse))
+            , onClose (std::move (onCloseToUse))
+        {
+        }
 
-private:
-    std::unique_ptr<juce::MidiOutput> output;
-};
+        ~JuceInputPort() override
+        {
+            input->stop();
+
+            if (onClose)
+                onClose();
+        }
+
+        void start() override { input->start(); }
+        void stop() override { input->stop(); }
+
+    private:
+        std::unique_ptr<juce::MidiInput> input;
+        std::function<void()> onClose;
+    };
+
+    class JuceOutputPort : public MidiOutputPort
+    {
+    public:
+        JuceOutputPort (std::unique_ptr<juce::MidiOutput> outputToUse, std::function<void()> onCloseToUse = {})
+            : output (std::move (outputToUse))
+            , onClose (std::move (onCloseToUse))
+        {
+        }
+
+        ~JuceOutputPort() override
+        {
+            if (onClose)
+                onClose();
+        }
+
+        bool send (const juce::MidiMessage& message) override { return sendSafely (*output, message); }
+
+    private:
+        std::unique_ptr<juce::MidiOutput> output;
+        std::function<void()> onClose;
+    };
 } // namespace
 
 JuceMidiPorts::JuceMidiPorts (juce::AudioDeviceManager& manager)
@@ -69,12 +88,28 @@ JuceMidiPorts::JuceMidiPorts (juce::AudioDeviceManager& manager)
 
 juce::Array<MidiPortInfo> JuceMidiPorts::getAvailableOutputs() const
 {
-    return toPortInfos (juce::MidiOutput::getAvailableDevices());
+    return list (outputs, false);
 }
 
 juce::Array<MidiPortInfo> JuceMidiPorts::getAvailableInputs() const
 {
-    return toPortInfos (juce::MidiInput::getAvailableDevices());
+    return list (inputs, true);
+}
+
+juce::Array<MidiPortInfo> JuceMidiPorts::list (Listing& listing, bool listInputs) const
+{
+    const auto changeCount = watch.getChangeCount();
+
+    if (changeCount >= 0 && changeCount == listing.changeCount)
+        return listing.devices;
+
+    listing.devices = toPortInfos (listInputs ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices());
+    listing.devices.removeIf ([this] (const MidiPortInfo& device)
+                              { return ownPorts.contains (device.identifier); });
+
+    // Read the count again: the listing itself may have announced something (a port JUCE made).
+    listing.changeCount = watch.getChangeCount() == changeCount ? changeCount : -1;
+    return listing.devices;
 }
 
 juce::String JuceMidiPorts::getLaunchpadIdentifier() const
@@ -125,6 +160,55 @@ std::unique_ptr<MidiOutputPort> JuceMidiPorts::openOutput (const juce::String& i
         return std::make_unique<JuceOutputPort> (std::move (output));
 
     return nullptr;
+}
+
+int JuceMidiPorts::getDepartureCount (const juce::String& identifier)
+{
+    return watch.getDepartureCount (identifier);
+}
+
+//==============================================================================
+bool JuceMidiPorts::canCreatePorts() const
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::unique_ptr<MidiInputPort> JuceMidiPorts::createInput (const juce::String& name, juce::MidiInputCallback& callback)
+{
+    auto input = canCreatePorts() ? juce::MidiInput::createNewDevice (name, &callback) : nullptr;
+
+    if (input == nullptr)
+        return nullptr;
+
+    const auto identifier = input->getIdentifier();
+    ownPorts.add (identifier);
+    inputs.changeCount = outputs.changeCount = -1;
+    return std::make_unique<JuceInputPort> (std::move (input), [this, identifier]
+                                            { forgetOwnPort (identifier); });
+}
+
+std::unique_ptr<MidiOutputPort> JuceMidiPorts::createOutput (const juce::String& name)
+{
+    auto output = canCreatePorts() ? juce::MidiOutput::createNewDevice (name) : nullptr;
+
+    if (output == nullptr)
+        return nullptr;
+
+    const auto identifier = output->getIdentifier();
+    ownPorts.add (identifier);
+    inputs.changeCount = outputs.changeCount = -1;
+    return std::make_unique<JuceOutputPort> (std::move (output), [this, identifier]
+                                             { forgetOwnPort (identifier); });
+}
+
+void JuceMidiPorts::forgetOwnPort (const juce::String& identifier)
+{
+    ownPorts.removeString (identifier);
+    inputs.changeCount = outputs.changeCount = -1;
 }
 
 } // namespace glow

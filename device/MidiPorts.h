@@ -75,6 +75,25 @@ public:
     // Null when the device is missing or cannot be opened.
     virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) = 0;
+
+    // How often the device with this identifier went away (its port, or the whole client that
+    // held it) since the ports were made, as the platform announces it; -1 where it announces
+    // nothing. A device that left and came back under the same identifier between two looks at
+    // the list shows only here: its old connection is dead although the list looks the same.
+    virtual int getDepartureCount (const juce::String& identifier) = 0;
+
+    // The name of the application's own DAW port, which a DAW connects to as its control
+    // surface's input and output.
+    static constexpr const char* ownPortName = "Glowstack DAW";
+
+    // Whether the platform lets the application make ports of its own (Linux and macOS do).
+    virtual bool canCreatePorts() const = 0;
+
+    // The application's own input or output of that name, which other programs see and connect
+    // to; it is listed by neither getAvailableInputs() nor getAvailableOutputs(). Null where the
+    // platform cannot make one.
+    virtual std::unique_ptr<MidiInputPort> createInput (const juce::String& name, juce::MidiInputCallback& callback) = 0;
+    virtual std::unique_ptr<MidiOutputPort> createOutput (const juce::String& name) = 0;
 };
 
 } // namespace glow

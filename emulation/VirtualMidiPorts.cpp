@@ -157,8 +157,12 @@ public:
     // The other outputs accept anything and show nothing.
     bool send (const juce::MidiMessage& message) override
     {
-        if (identifier == dawOutputId)
+        if (identifier == dawOutputId || identifier == ownOutputId)
             return owner.sendToDaw (message);
+
+        // A second connection to the Launchpad reaches the device as the chosen one does.
+        if (identifier == launchpadId)
+            return owner.isDevicePresent (identifier) && owner.launchpad.receive (message);
 
         return owner.isDevicePresent (identifier);
     }
@@ -287,7 +291,7 @@ std::unique_ptr<MidiInputPort> VirtualMidiPorts::openInput (const juce::String& 
 
 std::unique_ptr<MidiOutputPort> VirtualMidiPorts::openOutput (const juce::String& identifier)
 {
-    // Any output can be held open a second time, the Launchpad's too; nothing is sent to it.
+    // Any output can be held open a second time, the Launchpad's too.
     if (identifier != launchpadId && identifier != dawOutputId && identifier != otherOutputId)
         return nullptr;
 
@@ -295,6 +299,37 @@ std::unique_ptr<MidiOutputPort> VirtualMidiPorts::openOutput (const juce::String
         return nullptr;
 
     auto port = std::make_unique<OutputPort> (*this, identifier);
+
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openOutputs.add (port.get());
+    return port;
+}
+
+int VirtualMidiPorts::getDepartureCount (const juce::String& identifier)
+{
+    const std::lock_guard<std::mutex> guard (portsLock);
+    const auto entry = departures.find (identifier);
+    return entry != departures.end() ? entry->second : 0;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiPorts::createInput (const juce::String&, juce::MidiInputCallback& callback)
+{
+    if (! canCreate)
+        return nullptr;
+
+    auto port = std::make_unique<InputPort> (*this, ownInputId, callback);
+
+    const std::lock_guard<std::mutex> guard (portsLock);
+    openInputs.add (port.get());
+    return port;
+}
+
+std::unique_ptr<MidiOutputPort> VirtualMidiPorts::createOutput (const juce::String&)
+{
+    if (! canCreate)
+        return nullptr;
+
+    auto port = std::make_unique<OutputPort> (*this, ownOutputId);
 
     const std::lock_guard<std::mutex> guard (portsLock);
     openOutputs.add (port.get());
@@ -388,6 +423,8 @@ void VirtualMidiPorts::setDevicePresent (const juce::String& identifier, bool pr
 
         if (! absentDevices.addIfNotAlreadyThere (identifier))
             return;
+
+        ++departures[identifier];
 
         for (auto* input : openInputs)
             if (input->getIdentifier() == identifier)

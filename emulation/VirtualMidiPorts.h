@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "emulation/LaunchpadEmulator.h"
 #include "device/MidiPorts.h"
+#include "emulation/LaunchpadEmulator.h"
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     static constexpr const char* dawOutputId = "virtual-daw-out";
     static constexpr const char* otherInputId = "virtual-other-in";
     static constexpr const char* otherOutputId = "virtual-other-out";
+    static constexpr const char* ownInputId = "virtual-own-in";
+    static constexpr const char* ownOutputId = "virtual-own-out";
 
     VirtualMidiPorts();
     ~VirtualMidiPorts() override;
@@ -44,6 +47,15 @@ public:
 
     std::unique_ptr<MidiInputPort> openInput (const juce::String& identifier, juce::MidiInputCallback& callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override;
+
+    int getDepartureCount (const juce::String& identifier) override;
+
+    // Off by default. When on, the application's own input is fed by sendFromInput (ownInputId)
+    // and its own output records into getSentToDaw(), as the DAW port's do.
+    void setCanCreatePorts (bool can) noexcept { canCreate = can; }
+    bool canCreatePorts() const override { return canCreate; }
+    std::unique_ptr<MidiInputPort> createInput (const juce::String& name, juce::MidiInputCallback& callback) override;
+    std::unique_ptr<MidiOutputPort> createOutput (const juce::String& name) override;
 
     LaunchpadEmulator& getLaunchpad() noexcept { return launchpad; }
 
@@ -74,7 +86,7 @@ public:
     // listed and cannot be opened; an input that was open when it went away never delivers again,
     // not even once the device is back (it must be opened anew). The Launchpad loses power when
     // unplugged (it comes back in Live mode, dark), and sends to it fail from then on until it is
-    // chosen or reopened while present.
+    // chosen or reopened while present. Each unplugging counts as a departure.
     void setDevicePresent (const juce::String& identifier, bool present);
     bool isDevicePresent (const juce::String& identifier) const;
 
@@ -105,6 +117,8 @@ private:
     bool inputsCanOpen = true;
     bool launchpadConnectionLost = false;
     bool dawOutputFails = false;
+    bool canCreate = false;
+    std::map<juce::String, int> departures;
     std::vector<juce::MidiMessage> sentToDaw;
     mutable std::atomic<int> listings { 0 };
 };

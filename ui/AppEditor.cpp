@@ -35,9 +35,19 @@ namespace
         return ports != nullptr ? ports->getAvailableOutputs() : juce::Array<MidiPortInfo> {};
     }
 
-    juce::Array<MidiPortInfo> inputsOf (const MidiPorts* ports)
+    // The DAW port choices: the application's own port first, where the platform can make one,
+    // then every input the platform lists.
+    juce::Array<MidiPortInfo> dawPortsOf (const MidiPorts* ports)
     {
-        return ports != nullptr ? ports->getAvailableInputs() : juce::Array<MidiPortInfo> {};
+        if (ports == nullptr)
+            return {};
+
+        auto choices = ports->getAvailableInputs();
+
+        if (ports->canCreatePorts())
+            choices.insert (0, { MidiPorts::ownPortName, {} });
+
+        return choices;
     }
 
 } // namespace
@@ -172,7 +182,7 @@ void AppEditor::refreshDawPortList()
 {
     const auto* settings = context.dawSettings;
     const auto saved = settings != nullptr ? settings->getValue (settingsKeys::dawPortName, {}) : juce::String();
-    dawPortPicker.refresh (inputsOf (context.midiPorts), [&saved] (const MidiPortInfo& device)
+    dawPortPicker.refresh (dawPortsOf (context.midiPorts), [&saved] (const MidiPortInfo& device)
                            { return device.name == saved; });
 }
 
@@ -207,7 +217,7 @@ void AppEditor::chooseDawPort()
     }
     else
     {
-        const auto devices = inputsOf (context.midiPorts);
+        const auto devices = dawPortsOf (context.midiPorts);
         const int k = dawPortPicker.getChosenIndex (devices.size());
         if (k >= 0)
             settings->setValue (settingsKeys::dawPortName, devices.getReference (k).name);

@@ -317,6 +317,28 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
     EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
 }
 
+// Replugged between two checks, the device is listed as before under the same identifier, but
+// the connection to it died with it: the departure alone makes it taken over again.
+TEST_F (AppWindowFaultTest, LaunchpadRepluggedBetweenTwoChecksIsTakenOverAgain)
+{
+    startMetering();
+    const auto launchpadName = juce::String (VirtualMidiPorts::launchpadName);
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    auto lines = tickUntilLogged ("Launchpad reconnected: ");
+    lines.strings.removeIf ([] (const juce::String& line)
+                            { return ! line.startsWith ("Launchpad"); });
+    EXPECT_EQ (lines, linesOf ({ "Launchpad disconnected: " + launchpadName, "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+
+    tick (2);
+    produceFrame();
+    tick();
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    expectWholePicture (meterPicture (0));
+    EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
+}
+
 TEST_F (AppWindowFaultTest, LaunchpadChosenAnewWhileUnpluggedEndsTheWait)
 {
     startMetering();

@@ -42,7 +42,6 @@ TEST_F (AppWindowTest, StartWithoutLaunchpadTakesNothingOver)
     EXPECT_EQ (content->getChildComponent (0)->getBounds(), juce::Rectangle<int> (640, 445));
 }
 
-
 // A native window replaced after it was shown flashes, and a tool that holds it loses the window.
 // JUCE numbers native windows in steps of two: the window's must follow the probe's directly.
 TEST_F (AppWindowTest, OneNativeWindowWithItsTitleBar)
@@ -59,7 +58,6 @@ TEST_F (AppWindowTest, OneNativeWindowWithItsTitleBar)
     EXPECT_NE (peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar, 0);
     EXPECT_TRUE (window->isVisible());
 }
-
 
 TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
 {
@@ -87,7 +85,6 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
     EXPECT_TRUE (launchpad().getErrors().isEmpty());
 }
 
-
 // The editor has no timer of its own: the window's ticks refresh it, every second one.
 TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
 {
@@ -103,7 +100,6 @@ TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
     }
 }
 
-
 //==============================================================================
 TEST_F (AppWindowTest, DeviceChanges)
 {
@@ -113,17 +109,22 @@ TEST_F (AppWindowTest, DeviceChanges)
     window->changeListenerCallback (&ports.getChangeBroadcaster()); // an audio change: same device
     EXPECT_TRUE (log.take().isEmpty());
 
-    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId); // A -> B: B is taken over, A gets no reset
-    EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out" }));
-    EXPECT_EQ (launchpad().getMessageCount(), before);
+    // A -> B: A is released as a quit would leave it (blank, then Live mode), then B is taken over.
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+    EXPECT_EQ (log.take(), linesOf ({ "Launchpad released: Launchpad Mini MK3 (virtual) blanked and returned to Live mode", "Device change " + kArrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out" }));
+    ASSERT_EQ (launchpad().getMessageCount(), before + 2);
+    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (glow::Midi::LiveMode)));
+    EXPECT_EQ (launchpad().getMode(), glow::LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getPad (0, 0), (glow::Color::Rgb {}));
 
+    // B -> none: B is released too; A, no longer chosen, gets nothing more.
     ports.chooseLaunchpad ({});
-    EXPECT_EQ (log.take(), linesOf ({ "MIDI output changed: disconnected" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Launchpad released: Other MIDI (virtual) blanked and returned to Live mode", "MIDI output changed: disconnected" }));
+    EXPECT_EQ (launchpad().getMessageCount(), before + 2);
 
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (1)));
 }
-
 
 TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
 {
@@ -140,11 +141,40 @@ TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
     EXPECT_EQ (log.take(), linesOf ({ "Shutdown: Launchpad blanked and returned to Live mode" }));
 }
 
-
 TEST_F (AppWindowTest, FailedShutdownResetStillFinishes)
 {
     startTakenOver();
     launchpad().failSendsAfter (0);
     window.reset();
     EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
+}
+
+// A choice reaches its settings file within a statistics window, so that a process killed
+// outright loses none; a window without a change writes nothing.
+TEST_F (AppWindowTest, ChangedSettingsAreWrittenWithinAStatisticsWindowAndOnlyThen)
+{
+    startTakenOver();
+    const auto audioFile = SettingsFolder::file (".settings");
+    const auto dawFile = SettingsFolder::file (".mcu");
+    tick (Scheduler::statisticsTicks);
+    ASSERT_TRUE (audioFile.deleteFile());
+    ASSERT_TRUE (dawFile.deleteFile());
+
+    tick (Scheduler::statisticsTicks);
+    EXPECT_FALSE (audioFile.existsAsFile());
+    EXPECT_FALSE (dawFile.existsAsFile());
+
+    setParameter ("orientation", 2.0f);
+    window->getDawSettings().setValue (settingsKeys::dawPortName, "Port X");
+    tick (Scheduler::statisticsTicks);
+
+    juce::PropertiesFile audioSettings (audioFile, SettingsFolder::options (".settings"));
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (audioSettings.getValue ("filterState")));
+    glow::AppProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getRawParameterAsInt ("orientation"), 2);
+
+    juce::PropertiesFile dawSettings (dawFile, SettingsFolder::options (".mcu"));
+    EXPECT_EQ (dawSettings.getValue (settingsKeys::dawPortName), "Port X");
 }

@@ -39,7 +39,7 @@ protected:
             [this]
             { ++editorRefreshes; });
 
-        if (link->takeOverRemembered())
+        if (link->takeOverRemembered ({}))
             scheduler->repaintLaunchpad();
 
         audioProcessor.prepareToPlay (kSampleRate, kDueBlock);
@@ -83,6 +83,38 @@ TEST_F (SchedulerTest, FailedFirstTakeoverMessageSetsNoCountdown)
     tick(); // a normal tick at once
     EXPECT_EQ (launchpad().getMessageCount(), 1);
     EXPECT_EQ (launchpad().getMessages()[0].size(), 328u);
+}
+
+// The platform reopens a saved Launchpad by its identifier, which another device may hold by the
+// next start: the saved name decides, and the device of another name gets nothing.
+TEST_F (SchedulerTest, ARememberedIdentifierHeldByAnotherDeviceIsNotTakenOver)
+{
+    const MidiPortInfo saved { VirtualMidiPorts::launchpadName, VirtualMidiPorts::otherOutputId };
+    const auto launchpadName = juce::String (VirtualMidiPorts::launchpadName);
+    const auto note = "NOTE: the remembered Launchpad's id virtual-other-out belongs to another device now " + kDash + " looking for " + launchpadName + " by its name";
+
+    // The Launchpad is listed under its own identifier: it is chosen instead.
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+    link = std::make_unique<LaunchpadLink> (ports);
+    EXPECT_TRUE (link->takeOverRemembered (saved));
+    EXPECT_EQ (ports.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (log.take(), linesOf ({ note, "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    EXPECT_EQ (launchpad().getMessages().front(), bytesOf (glow::progModeMessage (1)));
+    link.reset();
+
+    // The Launchpad is not plugged in: nothing is chosen until it is, then it is taken over.
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+    link = std::make_unique<LaunchpadLink> (ports);
+    EXPECT_FALSE (link->takeOverRemembered (saved));
+    EXPECT_FALSE (ports.hasLaunchpadOutput());
+    EXPECT_EQ (log.take(), linesOf ({ note, "Launchpad not found: " + launchpadName + " " + kDash + " it is taken over when it is plugged in" }));
+    EXPECT_FALSE (link->checkConnection());
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    EXPECT_TRUE (link->checkConnection());
+    EXPECT_EQ (ports.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
+    EXPECT_EQ (log.take(), linesOf ({ "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
 }
 
 TEST_F (SchedulerTest, FailedDeferredBodyIsReportedAndDropped)
@@ -248,6 +280,39 @@ TEST_F (SchedulerTest, OpeningTheDawPort)
         scheduler->openDawPort (name);
 
     EXPECT_EQ (log.take(), linesOf ({ notFound ("No such port"), notFound ("Another"), notFound ("No such port") }));
+}
+
+// The application's own port: made, not looked for, so it never counts as gone; a host's
+// handshake is answered through it.
+TEST_F (SchedulerTest, TheOwnDawPortIsMadeAndAnswersTheHandshake)
+{
+    const juce::String ownName = MidiPorts::ownPortName;
+
+    // A platform that cannot make ports looks for an outside port of that name instead.
+    start (false);
+    scheduler->openDawPort (ownName);
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MCU port not found: " + ownName + " " + kDash + " retrying every second" }));
+
+    ports.setCanCreatePorts (true);
+    scheduler->openDawPort (ownName);
+    auto lines = log.take();
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[0], "MCU input opened: " + ownName);
+    EXPECT_EQ (lines[1], "MCU output opened: " + ownName);
+    EXPECT_TRUE (ports.isInputOpen (VirtualMidiPorts::ownInputId));
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
+    EXPECT_TRUE (dawPort->isListed());
+
+    ports.sendFromInput (VirtualMidiPorts::ownInputId, juce::MidiMessage::createSysExMessage (std::vector<std::uint8_t> { 0x00, 0x00, 0x66, 0x14, 0x00 }.data(), 5));
+    ports.waitUntilDelivered();
+    log.take();
+    tick();
+    ASSERT_EQ (ports.getSentToDaw().size(), 1u);
+    EXPECT_EQ (log.take(), linesOf ({ "MCU handshake: device query answered as model 0x14 (Mackie Control)" }));
+
+    dawPort->close();
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::ownInputId));
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
 }
 
 TEST_F (SchedulerTest, TheLaunchpadsOwnPortIsRefused)
@@ -445,4 +510,23 @@ TEST_F (SchedulerTest, EverySecondTickRefreshesTheEditorAndNothingRunsAfterShutD
     EXPECT_EQ (editorRefreshes, 60);
     EXPECT_EQ (launchpad().getMessageCount(), sent);
     EXPECT_TRUE (log.take().isEmpty());
+}
+
+TEST_F (SchedulerTest, TheTickListenerHearsEveryTickAndEachWindowsEnd)
+{
+    startTakenOver();
+    int ticks = 0;
+    int windowsEnded = 0;
+    scheduler->setTickListener ([&] (bool statisticsWindowEnded)
+                                {
+                                    ++ticks;
+                                    windowsEnded += statisticsWindowEnded ? 1 : 0; });
+
+    tick (2 * Scheduler::statisticsTicks);
+    EXPECT_EQ (ticks, 2 * Scheduler::statisticsTicks);
+    EXPECT_EQ (windowsEnded, 2);
+
+    scheduler->shutDown();
+    tick();
+    EXPECT_EQ (ticks, 2 * Scheduler::statisticsTicks);
 }
