@@ -4,6 +4,7 @@
 #include "app/ContentComponent.h"
 #include "app/Log.h"
 #include "app/SettingsFiles.h"
+#include "app/SettingsFolder.h"
 #include "app/SettingsPanel.h"
 #include "device/JuceMidiPorts.h"
 #include "ui/Theme.h"
@@ -50,6 +51,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     // The holder mutes the input by default; the meter always needs the live input.
     pluginHolder->getMuteInputValue().setValue (false);
+    watchAudioDeviceAndSettings();
 
     ports->getChangeBroadcaster().addChangeListener (this);
 
@@ -107,7 +109,13 @@ void AppWindow::prepareForShutdown()
     dawPort->close();
     launchpad->sendShutdownReset();
 
+    saveChangedSettings();
     pluginHolder->deviceManager.closeAudioDevice();
+}
+
+void AppWindow::logAudioDevice()
+{
+    audioWatch->logCurrentDevice();
 }
 
 void AppWindow::closeButtonPressed()
@@ -139,6 +147,40 @@ void AppWindow::refreshEditor()
 {
     if (auto* content = dynamic_cast<ContentComponent*> (getContentComponent()))
         content->refreshEditor();
+}
+
+// The audio device watch follows the scheduler's ticks, and so does the writing of the settings
+// files: a choice the user made is on disk within a statistics window, so that a session that
+// ends without a shutdown (a killed process) loses none. A file is written only when a value in
+// it changed.
+void AppWindow::watchAudioDeviceAndSettings()
+{
+    audioWatch = std::make_unique<AudioDeviceWatch> (pluginHolder->deviceManager, *getProcessor());
+
+    scheduler->setTickListener ([this] (bool statisticsWindowEnded)
+                                {
+                                    audioWatch->tick (statisticsWindowEnded);
+
+                                    if (statisticsWindowEnded)
+                                        saveChangedSettings(); });
+}
+
+// A file that cannot be written stays marked as changed and is tried again at each window; the
+// failure is logged once until a write succeeds.
+void AppWindow::saveChangedSettings()
+{
+    pluginHolder->saveAudioDeviceState();
+    pluginHolder->savePluginState();
+
+    auto written = settingsFiles.getDawSettings().saveIfNeeded();
+
+    if (auto* audioSettings = dynamic_cast<juce::PropertiesFile*> (pluginHolder->settings.get()))
+        written = audioSettings->saveIfNeeded() && written;
+
+    if (! written && ! settingsUnwritable)
+        logT ("WARNING: cannot write the settings files in " + SettingsFolder::folder().getFullPathName());
+
+    settingsUnwritable = ! written;
 }
 
 juce::String AppWindow::readDawPortName() const

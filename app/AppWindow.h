@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/AudioDeviceWatch.h"
 #include "app/DawPort.h"
 #include "app/LaunchpadLink.h"
 #include "app/Scheduler.h"
@@ -43,8 +44,12 @@ public:
     juce::String getMidiDeviceId() const;
 
     // Stops the scheduler, closes the DAW port, blanks the Launchpad and returns it to Live mode,
-    // closes the audio device. Runs once; later calls do nothing.
+    // writes the settings files, closes the audio device. Touches no window, so it also serves a
+    // shutdown after the X server has gone. Runs once; later calls do nothing.
     void prepareForShutdown();
+
+    // Logs the audio device the holder opened, or that none could be opened.
+    void logAudioDevice();
 
     void closeButtonPressed() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -59,6 +64,8 @@ public:
 private:
     juce::String readDawPortName() const;
     void refreshEditor();
+    void watchAudioDeviceAndSettings();
+    void saveChangedSettings();
 
     SettingsFiles settingsFiles; // first in, last out: the holder takes one of them in its constructor
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
@@ -68,7 +75,9 @@ private:
     std::unique_ptr<LaunchpadLink> launchpad;
     EditorContext editorContext;
     std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<AudioDeviceWatch> audioWatch;
     bool shutdownDone = false;
+    bool settingsUnwritable = false; // the last write of a settings file failed, and was logged
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppWindow)
 };

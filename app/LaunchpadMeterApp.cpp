@@ -5,6 +5,7 @@
 #include "app/AppWindow.h"
 #include "app/Log.h"
 #include "app/MidiRing.h"
+#include "app/SessionEnd.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -44,6 +45,7 @@ LaunchpadMeterApp::LaunchpadMeterApp (MidiPorts* portsToUse)
 LaunchpadMeterApp::~LaunchpadMeterApp()
 {
     mainWindow.reset();
+    sessionEnd.reset();
 }
 
 const juce::String LaunchpadMeterApp::getApplicationName()
@@ -85,7 +87,14 @@ void LaunchpadMeterApp::initialise (const juce::String&)
     juce::SystemStats::setApplicationCrashHandler (crashHandler);
     logStartupDiagnostics();
 
+    // A session that ends (SIGTERM, SIGHUP, the X server gone) ends the app as its close button does.
+    sessionEnd = std::make_unique<SessionEnd> ([this]
+                                               { systemRequestedQuit(); },
+                                               [this]
+                                               { endWithoutDisplay(); });
+
     mainWindow = std::make_unique<AppWindow> (midiPorts);
+    mainWindow->logAudioDevice();
     logT ("Window created, MIDI device: " + mainWindow->getMidiDeviceId());
 }
 
@@ -96,6 +105,21 @@ void LaunchpadMeterApp::shutdown()
 
     logT ("=== Shutdown ===");
     mainWindow.reset();
+    sessionEnd.reset();
+    juce::Logger::setCurrentLogger (nullptr);
+}
+
+void LaunchpadMeterApp::endWithoutDisplay()
+{
+    if (logger == nullptr)
+        return;
+
+    logT ("WARNING: the connection to the X server was lost " + LogText::dash + " shutting down");
+
+    if (mainWindow != nullptr)
+        mainWindow->prepareForShutdown();
+
+    logT ("=== Shutdown ===");
     juce::Logger::setCurrentLogger (nullptr);
 }
 

@@ -10,6 +10,7 @@ namespace glow
 
 class AppWindow;
 class MidiPorts;
+class SessionEnd;
 
 // The application object: one instance per user session, one window. JUCE creates it, runs
 // initialise, the message loop, systemRequestedQuit and shutdown, all on the message thread.
@@ -29,6 +30,11 @@ public:
     void shutdown() override;
     void systemRequestedQuit() override;
 
+    // Message thread, once the X server's connection is gone: the shutdown that needs no window
+    // (the Launchpad reset, the settings files, the log's last line). The process ends right after
+    // it, without the rest of the usual shutdown, which would touch X.
+    virtual void endWithoutDisplay();
+
     // Version, OS, CPU and memory, one log entry each, values aligned.
     static void logStartupDiagnostics();
 
@@ -36,6 +42,7 @@ private:
     MidiPorts* midiPorts = nullptr;
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<AppWindow> mainWindow;
+    std::unique_ptr<SessionEnd> sessionEnd;
 };
 
 } // namespace glow

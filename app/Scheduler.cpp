@@ -74,6 +74,9 @@ void Scheduler::tick()
     if (statisticsWindowEnded)
         trimLogWhenDue();
 
+    if (tickListener)
+        tickListener (statisticsWindowEnded);
+
     // A Launchpad that came back was just taken over: nothing else is sent until its body is.
     if (statisticsWindowEnded && launchpad.checkConnection())
     {

@@ -56,6 +56,12 @@ public:
     void timerCallback() override;
     void tick();
 
+    // What else runs in step with the ticks (the window's audio device watch and settings files):
+    // called on each tick after the takeover has finished, with true on the tick that ends a
+    // statistics window, before anything is sent.
+    using TickListener = std::function<void (bool statisticsWindowEnded)>;
+    void setTickListener (TickListener listener) { tickListener = std::move (listener); }
+
     // Every pad is sent again in full by the next messages, after a takeover: the device shows
     // nothing of what it was sent before.
     void repaintLaunchpad();
@@ -87,6 +93,7 @@ private:
     AppProcessor& processor;
     DawPortName dawPortName;
     EditorRefresh refreshEditor;
+    TickListener tickListener;
 
     OutputQueue audioQueue { "audio" };
     OutputQueue dawQueue { "MCU" };

@@ -189,6 +189,25 @@ void AppProcessor::releaseResources() {}
 
 void AppProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    deliveredBlocks.fetch_add (1, std::memory_order_relaxed);
+    meterBlock (buffer, midi);
+}
+
+void AppProcessor::processSilence (int numSamples)
+{
+    if (numSamples <= 0 || getSampleRate() <= 0.0)
+        return;
+
+    const juce::ScopedLock lock (getCallbackLock());
+    // As many channels as the device delivered, so that a mono meter falls as a mono meter.
+    silence.setSize (std::clamp (getTotalNumInputChannels(), 1, 2), numSamples, false, false, true);
+    silence.clear();
+    juce::MidiBuffer midi;
+    meterBlock (silence, midi);
+}
+
+void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
     juce::ScopedNoDenormals noDenormals;
 
     if (dawMode.load (std::memory_order_relaxed))

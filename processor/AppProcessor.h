@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -83,6 +84,17 @@ public:
     // discarded. Storage is recycled, so a caller that clears and reuses `out` causes no allocation.
     void drainMidiQueue (std::vector<MidiMsg>& out);
 
+    // Any thread. How many blocks the audio device has delivered so far (wrapping); the audio thread
+    // counts each one and nothing else, so a reader that sees the count stand still knows the
+    // device has stopped.
+    std::uint32_t getDeliveredBlockCount() const noexcept { return deliveredBlocks.load (std::memory_order_relaxed); }
+
+    // Message thread, while the audio device delivers nothing: meters that many samples of silence
+    // as if they had arrived, so that the picture falls as it does when the input goes quiet. Holds
+    // the callback lock that the audio device's player takes around processBlock, so a device that
+    // comes back meanwhile waits its turn. Not counted as a delivered block.
+    void processSilence (int numSamples);
+
     // Message thread. The next due frame resends every pad; several requests count as one.
     void forceFullRefresh() noexcept;
 
@@ -104,6 +116,7 @@ public:
     void setEditorContext (const EditorContext* context) noexcept { editorContext = context; }
 
 private:
+    void meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void applyStyle (int style) noexcept;
     void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
@@ -133,6 +146,8 @@ private:
     const EditorContext* editorContext = nullptr;
 
     std::atomic<bool> dawMode { false };
+    std::atomic<std::uint32_t> deliveredBlocks { 0 };
+    juce::AudioBuffer<float> silence; // message thread only (processSilence)
     std::atomic<bool> fullRefreshRequested { false };
 
     std::mutex queueMutex;

@@ -43,6 +43,18 @@ void SimulatorApp::shutdown()
     ports.onSentToDaw = nullptr;
 }
 
+// The same order as shutdown, without the window, which the process leaves behind.
+void SimulatorApp::endWithoutDisplay()
+{
+    if (! started)
+        return;
+
+    stopPipes();
+    LaunchpadMeterApp::endWithoutDisplay();
+    stateFiles->stop();
+    ports.onSentToDaw = nullptr;
+}
+
 bool SimulatorApp::startDevices (const juce::StringArray& arguments)
 {
     juce::File stateDir;

@@ -43,6 +43,7 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
+    void endWithoutDisplay() override;
 
 private:
     bool startDevices (const juce::StringArray& arguments);

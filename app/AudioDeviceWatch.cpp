@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/AudioDeviceWatch.h"
+
+#include "app/Log.h"
+#include "app/Scheduler.h"
+
+namespace glow
+{
+
+namespace
+{
+    // A device manager's error may run over several lines; the log keeps one entry on one line.
+    juce::String oneLine (const juce::String& text)
+    {
+        return text.replace ("\r", " ").replace ("\n\n", " ").replace ("\n", " ").trim();
+    }
+
+    juce::String typeAndName (juce::AudioIODevice& device)
+    {
+        return device.getTypeName() + " / " + device.getName();
+    }
+} // namespace
+
+AudioDeviceWatch::AudioDeviceWatch (juce::AudioDeviceManager& managerToWatch, AppProcessor& processorToFeed)
+    : manager (managerToWatch)
+    , processor (processorToFeed)
+    , lastBlockCount (processorToFeed.getDeliveredBlockCount())
+{
+    manager.addChangeListener (this);
+}
+
+AudioDeviceWatch::~AudioDeviceWatch()
+{
+    manager.removeChangeListener (this);
+}
+
+juce::String AudioDeviceWatch::describe (juce::AudioIODevice& device)
+{
+    juce::StringArray inputs;
+    const auto names = device.getInputChannelNames();
+    const auto active = device.getActiveInputChannels();
+
+    for (int i = 0; i < names.size(); ++i)
+        if (active[i])
+            inputs.add (names[i]);
+
+    return typeAndName (device) + ", " + juce::String (juce::roundToInt (device.getCurrentSampleRate())) + " Hz, " + juce::String (device.getCurrentBufferSizeSamples()) + " samples, inputs: " + (inputs.isEmpty() ? juce::String ("none") : inputs.joinIntoString (", "));
+}
+
+//==============================================================================
+void AudioDeviceWatch::logCurrentDevice()
+{
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device == nullptr || ! device->isOpen())
+    {
+        // The holder opened the remembered device and kept its error to itself: one more attempt
+        // tells the user why.
+        auto setup = manager.getAudioDeviceSetup();
+        juce::String error = "none available";
+
+        if (setup.inputDeviceName.isNotEmpty() || setup.outputDeviceName.isNotEmpty())
+            error = oneLine (manager.setAudioDeviceSetup (setup, false));
+
+        device = manager.getCurrentAudioDevice();
+
+        if (device == nullptr || ! device->isOpen())
+        {
+            logT ("WARNING: no audio device could be opened " + LogText::dash + " " + (error.isEmpty() ? "none available" : error));
+            return;
+        }
+    }
+
+    changeListenerCallback (nullptr);
+}
+
+void AudioDeviceWatch::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // While the device is away the retries open and close it; the line that says it is back is
+    // written by the retry that succeeds.
+    if (stopped)
+        return;
+
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device == nullptr || ! device->isOpen())
+        return;
+
+    const auto description = describe (*device);
+
+    if (description == lastDescription)
+        return;
+
+    lastDescription = description;
+    logT ("Audio device: " + description);
+}
+
+//==============================================================================
+void AudioDeviceWatch::tick (bool statisticsWindowEnded)
+{
+    if (stopped)
+        processor.processSilence (juce::roundToInt (processor.getSampleRate() / Scheduler::tickHz));
+
+    if (statisticsWindowEnded)
+        checkDelivery();
+}
+
+void AudioDeviceWatch::checkDelivery()
+{
+    const auto count = processor.getDeliveredBlockCount();
+    const auto delivered = count != lastBlockCount;
+    lastBlockCount = count;
+
+    if (stopped)
+    {
+        retry();
+        return;
+    }
+
+    const auto wasDelivering = delivering;
+    delivering = delivered;
+
+    if (delivered || ! wasDelivering)
+        return;
+
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device == nullptr) // closed on purpose (none chosen): nothing to wait for
+        return;
+
+    stopped = true;
+    rememberedType = manager.getCurrentAudioDeviceType();
+    rememberedSetup = manager.getAudioDeviceSetup();
+    logT ("WARNING: audio device stopped " + LogText::dash + " " + typeAndName (*device));
+}
+
+void AudioDeviceWatch::retry()
+{
+    const auto error = tryOpeningAgain();
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (error.isNotEmpty() || device == nullptr || ! device->isOpen())
+        return;
+
+    stopped = false;
+    delivering = false;
+    lastBlockCount = processor.getDeliveredBlockCount();
+    lastDescription = describe (*device);
+    logT ("Audio device back: " + typeAndName (*device) + ", " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
+}
+
+// A device that stopped stays in the manager as it was (a JACK client whose server has gone, an
+// ALSA device whose thread ended): it is closed, the device list read again and the remembered
+// set-up opened as if the user had chosen it.
+juce::String AudioDeviceWatch::tryOpeningAgain()
+{
+    manager.closeAudioDevice();
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == rememberedType)
+            type->scanForDevices();
+
+    if (manager.getCurrentAudioDeviceType() != rememberedType)
+        return "the device type changed";
+
+    auto setup = rememberedSetup;
+    return manager.setAudioDeviceSetup (setup, true);
+}
+
+} // namespace glow

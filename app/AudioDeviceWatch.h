@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "processor/AppProcessor.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <cstdint>
+
+namespace glow
+{
+
+// Watches the audio device the processor meters: logs which device is open (once per opening or
+// change of its settings), notices when a device stops delivering blocks (a JACK server that ends,
+// an ALSA device unplugged), lets the meter fall as if the input had gone silent, and opens the
+// remembered device again once a statistics window until it is back.
+//
+// A device stopped counts as stopped when it delivered blocks in one statistics window and none in
+// the next while the device manager still holds it; a device the user closed (none chosen) is not
+// reopened.
+//
+// Message thread only. The device manager and the processor outlive the watch.
+class AudioDeviceWatch : private juce::ChangeListener
+{
+public:
+    AudioDeviceWatch (juce::AudioDeviceManager& manager, AppProcessor& processor);
+    ~AudioDeviceWatch() override;
+
+    // Logs the device that is open now, or that none could be opened.
+    void logCurrentDevice();
+
+    // One scheduler tick: while the device is stopped, one tick's worth of silence for the meter;
+    // at the end of a statistics window, the check for a stopped device and the retry.
+    void tick (bool statisticsWindowEnded);
+
+    bool isStopped() const noexcept { return stopped; }
+
+    // "JACK / system, 48000 Hz, 512 samples, inputs: in_1, in_2"
+    static juce::String describe (juce::AudioIODevice& device);
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void checkDelivery();
+    void retry();
+    juce::String tryOpeningAgain();
+
+    juce::AudioDeviceManager& manager;
+    AppProcessor& processor;
+
+    std::uint32_t lastBlockCount = 0;
+    bool delivering = false; // blocks arrived in the last statistics window
+    bool stopped = false;
+
+    juce::String lastDescription; // the device line last logged
+    juce::String rememberedType;
+    juce::AudioDeviceManager::AudioDeviceSetup rememberedSetup;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioDeviceWatch)
+};
+
+} // namespace glow

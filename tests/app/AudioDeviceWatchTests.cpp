@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The audio device watch on a device manager whose only device type is a fake one: its device
+// delivers no block by itself (a test runs the processor as the audio thread would) and can be
+// taken off the device list, as an unplugged device or a stopped server is. Ticks are direct
+// calls, one statistics window at a time.
+#include "app/AudioDeviceWatch.h"
+#include "app/Scheduler.h"
+#include "engines/AudioPicture.h"
+#include "tests/app/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace glow;
+using namespace glow::test;
+
+const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 735;
+
+class FakeDevice : public juce::AudioIODevice
+{
+public:
+    FakeDevice()
+        : AudioIODevice ("fake", "Fake")
+    {
+    }
+
+    juce::StringArray getOutputChannelNames() override { return {}; }
+    juce::StringArray getInputChannelNames() override { return { "left in", "right in", "third in" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { kRate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { kBlock }; }
+    int getDefaultBufferSize() override { return kBlock; }
+
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger&, double, int) override
+    {
+        activeInputs = inputs;
+        opened = true;
+        return {};
+    }
+
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback*) override { playing = true; }
+    void stop() override { playing = false; }
+    bool isPlaying() override { return playing; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return kBlock; }
+    double getCurrentSampleRate() override { return kRate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return {}; }
+    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    juce::BigInteger activeInputs;
+    bool opened = false;
+    bool playing = false;
+};
+
+class FakeDeviceType : public juce::AudioIODeviceType
+{
+public:
+    explicit FakeDeviceType (const bool& presentFlag)
+        : AudioIODeviceType ("Fake")
+        , present (presentFlag)
+    {
+    }
+
+    void scanForDevices() override { listed = present; }
+    juce::StringArray getDeviceNames (bool wantInputNames) const override { return listed && wantInputNames ? juce::StringArray { "fake" } : juce::StringArray(); }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override { return device != nullptr && listed && asInput ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String& inputName) override
+    {
+        return listed && inputName == "fake" ? new FakeDevice() : nullptr;
+    }
+
+private:
+    const bool& present;
+    bool listed = true;
+};
+
+class AudioDeviceWatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::Logger::setCurrentLogger (&log);
+        manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (present));
+        ASSERT_EQ (manager.initialise (2, 0, nullptr, false), juce::String());
+        processor.setRateAndBufferSizeDetails (kRate, kBlock); // as the device's player does
+        processor.prepareToPlay (kRate, kBlock);
+        watch = std::make_unique<AudioDeviceWatch> (manager, processor);
+    }
+
+    void TearDown() override
+    {
+        watch.reset();
+        manager.closeAudioDevice();
+        juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    // One statistics window of ticks; with blocks, one loud block per tick.
+    void window (bool withBlocks)
+    {
+        for (int i = 1; i <= Scheduler::statisticsTicks; ++i)
+        {
+            if (withBlocks)
+                loudBlock();
+
+            watch->tick (i == Scheduler::statisticsTicks);
+        }
+    }
+
+    void loudBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, kBlock);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    // The LED messages the processor queued since the last call.
+    std::vector<MidiMsg> drained()
+    {
+        std::vector<MidiMsg> messages;
+        processor.drainMidiQueue (messages);
+        return messages;
+    }
+
+    bool present = true;
+    juce::AudioDeviceManager manager;
+    AppProcessor processor;
+    LogCapture log;
+    std::unique_ptr<AudioDeviceWatch> watch;
+};
+} // namespace
+
+TEST_F (AudioDeviceWatchTest, TheOpenDeviceIsLoggedOnceUntilItChanges)
+{
+    watch->logCurrentDevice();
+    watch->logCurrentDevice();
+    EXPECT_EQ (log.take(), linesOf ({ "Audio device: Fake / fake, 44100 Hz, 735 samples, inputs: left in, right in" }));
+}
+
+TEST_F (AudioDeviceWatchTest, NoDeviceIsAWarningWithTheReason)
+{
+    manager.closeAudioDevice();
+    present = false;
+    manager.getCurrentDeviceTypeObject()->scanForDevices();
+    watch->logCurrentDevice();
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: no audio device could be opened " + kDash + " No such device: fake" }));
+
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = {};
+    manager.setAudioDeviceSetup (setup, true);
+    watch->logCurrentDevice();
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: no audio device could be opened " + kDash + " none available" }));
+}
+
+// Blocks stop: one warning, the meter falls dark on silence the watch feeds it, the retries find
+// nothing until the device is listed again, then one line says it is back and the meter runs again.
+TEST_F (AudioDeviceWatchTest, AStoppedDeviceFallsDarkIsRetriedAndComesBack)
+{
+    window (true);
+    window (true);
+    drained();
+    EXPECT_TRUE (log.take().isEmpty());
+    EXPECT_NE (buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), {}), Grid8x8 {});
+
+    present = false;
+    window (false);
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: audio device stopped " + kDash + " Fake / fake" }));
+    EXPECT_TRUE (watch->isStopped());
+
+    window (false); // one second of silence and a retry that finds no device
+    EXPECT_FALSE (drained().empty()) << "the meter fell frame by frame";
+    EXPECT_EQ (buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), {}), Grid8x8 {});
+    EXPECT_TRUE (log.take().isEmpty());
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+
+    present = true;
+    window (false);
+    EXPECT_EQ (log.take(), linesOf ({ "Audio device back: Fake / fake, 44100 Hz, 735 samples" }));
+    EXPECT_FALSE (watch->isStopped());
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+
+    // Delivering again, and stopping again, is noticed again.
+    window (true);
+    window (false);
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: audio device stopped " + kDash + " Fake / fake" }));
+}
+
+TEST_F (AudioDeviceWatchTest, ADeviceClosedOnPurposeIsNotReopened)
+{
+    window (true);
+    manager.closeAudioDevice();
+    window (false);
+    window (false);
+    EXPECT_TRUE (log.take().isEmpty());
+    EXPECT_FALSE (watch->isStopped());
+    EXPECT_EQ (manager.getCurrentAudioDevice(), nullptr);
+}
+
+TEST_F (AudioDeviceWatchTest, ADeviceThatNeverDeliveredIsNotCalledStopped)
+{
+    window (false);
+    window (false);
+    EXPECT_TRUE (log.take().isEmpty());
+    EXPECT_FALSE (watch->isStopped());
+}
