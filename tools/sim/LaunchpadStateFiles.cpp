@@ -14,6 +14,13 @@ juce::String hexColour (const Color::Rgb& colour)
 {
     return juce::String::formatted ("%02x%02x%02x", colour.r, colour.g, colour.b);
 }
+
+// The simulator and the sequencer Launchpad both keep these files; each line on stderr names the
+// program that wrote it.
+juce::String programName()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName();
+}
 } // namespace
 
 juce::String midiLogLine (double milliseconds, const std::uint8_t* bytes, int size)
@@ -87,7 +94,7 @@ void LaunchpadStateFiles::deviceChanged()
     }
 
     for (const auto& problem : errors)
-        std::cerr << "glowstack-sim: Launchpad protocol error: " << problem << std::endl;
+        std::cerr << programName() << ": Launchpad protocol error: " << problem << std::endl;
 
     messageTotal += (juce::int64) received.size();
     errorTotal += errors.size();
@@ -140,7 +147,7 @@ void LaunchpadStateFiles::run()
         }
 
         if (! writeFiles (snapshot, newLines))
-            std::cerr << "glowstack-sim: cannot write the Launchpad files in " << folder.getFullPathName() << std::endl;
+            std::cerr << programName() << ": cannot write the Launchpad files in " << folder.getFullPathName() << std::endl;
 
         // Changes that arrive meanwhile are gathered into the next write.
         std::unique_lock<std::mutex> guard (lock);
