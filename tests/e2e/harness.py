@@ -307,12 +307,13 @@ class Tone:
 # One simulator run.
 
 class Sim:
-    def __init__(self, suite, name, home, choose_launchpad=True):
+    def __init__(self, suite, name, home, choose_launchpad=True, display=None):
         self.suite = suite
+        self.display = display or suite.display
         self.home = home
         self.state_dir = os.path.join(suite.case_dir, name + "-state")
         self.output_path = os.path.join(suite.case_dir, name + ".out")
-        env = dict(suite.jack.env, HOME=home, DISPLAY=suite.display.name)
+        env = dict(suite.jack.env, HOME=home, DISPLAY=self.display.name)
         env.pop("XDG_CONFIG_HOME", None)
         command = [suite.sim_path, "--state-dir", self.state_dir] + (["--choose-launchpad"] if choose_launchpad else [])
         self.output = open(self.output_path, "w")
@@ -357,7 +358,7 @@ class Sim:
     # Window --------------------------------------------------------------------------------------
 
     def windows(self):
-        return self.suite.display.visible_windows("^%s$" % re.escape(WINDOW_TITLE))
+        return self.display.visible_windows("^%s$" % re.escape(WINDOW_TITLE))
 
     def wait_for_window(self):
         def found():
@@ -373,23 +374,46 @@ class Sim:
         wait_for("programmer mode, the black fill and the first repaint", lambda: len(self.messages()) >= 3, 10, self.describe)
 
     def click(self, x, y):
-        env = dict(os.environ, DISPLAY=self.suite.display.name)
+        env = dict(os.environ, DISPLAY=self.display.name)
         subprocess.run(["xdotool", "mousemove", "--window", str(self.window), str(x), str(y), "click", "1"], env=env, check=True)
 
     def screenshot(self, name):
         path = os.path.join(self.suite.artifacts, name + ".png")
-        env = dict(os.environ, DISPLAY=self.suite.display.name)
+        env = dict(os.environ, DISPLAY=self.display.name)
         subprocess.run(["import", "-window", str(self.window), path], env=env, capture_output=True)
 
     def close(self):
         """Closes the window once, as a user does, and waits for the process to end. The close is
         never sent again: a close the app does not act on is one its user would see lost."""
-        self.suite.display.close_window(self.window)
+        self.display.close_window(self.window)
         try:
             return self.process.wait(timeout=CLOSE_SECONDS * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
             raise CaseFailure("a lost close: the simulator did not end within %.0f s of its window being closed\n%s"
                               % (CLOSE_SECONDS * TIMEOUT_SCALE, self.describe()))
+
+    def end_by_signal(self, number):
+        """Sends the signal once, as a desktop session or `kill` does, and waits for the process to
+        end; returns its status."""
+        self.process.send_signal(number)
+        return self.wait_for_end(signal.Signals(number).name)
+
+    def wait_for_end(self, what):
+        """Waits for the process to end after what was done to it; returns its status."""
+        try:
+            return self.process.wait(timeout=CLOSE_SECONDS * TIMEOUT_SCALE)
+        except subprocess.TimeoutExpired:
+            raise CaseFailure("the simulator did not end within %.0f s of %s\n%s"
+                              % (CLOSE_SECONDS * TIMEOUT_SCALE, what, self.describe()))
+
+    def settings(self):
+        """The values of the ".settings" file by name, or None while there is no readable file."""
+        return read_properties(os.path.join(self.home, SETTINGS_DIR, SETTINGS_NAME + ".settings"))
+
+    def saved_parameters(self):
+        """The processor's parameters as the ".settings" file holds them (id -> value), or {}."""
+        state = (self.settings() or {}).get("filterState")
+        return parameters_of_state(state) if state else {}
 
     def kill(self):
         if self.process.poll() is None:
@@ -603,6 +627,35 @@ def write_jack_audio_setup(home):
              'audioDeviceBufferSize=&quot;512&quot;/&gt;')
     with open(os.path.join(folder, SETTINGS_NAME + ".settings"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="audioSetup" val="%s"/>\n</PROPERTIES>\n' % setup)
+
+
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def read_properties(path):
+    """A JUCE properties file (XML) as a dict of its values, or None when it is missing or unreadable."""
+    import xml.etree.ElementTree as ElementTree
+    try:
+        root = ElementTree.parse(path).getroot()
+    except (OSError, ElementTree.ParseError):
+        return None
+    # A value is a "val" attribute, or an XML element of its own (the audio device set-up).
+    return {value.get("name"): value.get("val") if value.get("val") is not None
+            else "".join(ElementTree.tostring(child, encoding="unicode") for child in value)
+            for value in root.iter("VALUE")}
+
+
+def parameters_of_state(text):
+    """The parameters (id -> float) of a processor state as JUCE stores it in a properties file:
+    "<size>.<6-bit characters>", least significant bits first, around a binary block that holds
+    the state's XML after eight header bytes."""
+    size, _, body = text.partition(".")
+    value = 0
+    for i, character in enumerate(body):
+        value |= JUCE_BASE64.index(character) << (6 * i)
+    block = value.to_bytes(int(size), "little")
+    xml = block[8:].split(b"\0", 1)[0].decode("utf-8", errors="replace")
+    return {name: float(number) for name, number in re.findall(r'id="(\w+)" value="([^"]*)"', xml)}
 
 
 def app_lock_free():

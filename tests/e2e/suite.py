@@ -324,6 +324,108 @@ def case_no_display(suite):
     expect(not os.path.exists(os.path.join(home, LOG_RELATIVE)), "the simulator started a log without a display")
 
 
+def expect_shutdown_done(sim, status, how):
+    """What a session's end must leave, however it ends: status 0, the Launchpad in Live mode
+    with every LED dark, the processor's state in the settings file, the log's last line."""
+    expect(status == 0, "after %s the simulator ended with status %s; see %s" % (how, status, sim.output_path))
+    view = sim.view()
+    expect(view is not None and view.mode == "live" and view.all_dark(),
+           "after %s the Launchpad should be in Live mode and dark; %s" % (how, sim.describe()))
+    expect(sim.saved_parameters(), "after %s the settings file holds no processor state: %r" % (how, sim.settings()))
+    expect("=== Shutdown ===" in sim.log_entries(), "after %s the log has no shutdown line; %s" % (how, sim.describe()))
+
+
+def end_by_signal(suite, number):
+    sim, tone = start_with_tone(suite)
+    try:
+        wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before the signal")
+        status = sim.end_by_signal(number)
+    finally:
+        tone.stop()
+    expect_shutdown_done(sim, status, signal.Signals(number).name)
+    expect_in_order(sim.log_entries(), ["Quit requested by " + signal.Signals(number).name,
+                                        "Shutdown: Launchpad blanked and returned to Live mode"], "shutdown")
+
+
+def case_sigterm(suite):
+    """12. SIGTERM (logout, system shutdown, kill) ends the app as closing its window does."""
+    end_by_signal(suite, signal.SIGTERM)
+
+
+def case_sighup(suite):
+    """13. SIGHUP (the session's terminal gone) ends the app as closing its window does."""
+    end_by_signal(suite, signal.SIGHUP)
+
+
+def case_x_server_lost(suite):
+    """14. The X server killed under the app: the Launchpad is still reset, the settings written."""
+    display = Display()
+    try:
+        sim = suite.start_sim("sim", display=display)
+        sim.wait_for_takeover()
+        suite.wait_for_app_inputs(sim)
+        tone = Tone(suite)
+        try:
+            wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before the X server goes")
+            display.process.kill()
+            display.process.wait(timeout=10)
+            status = sim.wait_for_end("the X server being killed")
+        finally:
+            tone.stop()
+    finally:
+        if display.process.poll() is None:
+            display.stop()
+    expect_shutdown_done(sim, status, "the X server's end")
+
+
+def case_sigkill_keeps_choice(suite):
+    """15. A choice is in the settings file within seconds, so a process killed outright loses none."""
+    suite.require_editor()
+    sim = suite.start_sim("sim")
+    sim.wait_for_takeover()
+    (x, y), orientation = ARROW_CLUSTER_CENTRES["right"]
+    sim.click(x, y)
+    wait_for("orientation %d in the settings file after one click on the right arrows" % orientation,
+             lambda: sim.saved_parameters().get("orientation") == orientation, 3,
+             lambda: "the settings file holds %r" % sim.saved_parameters())
+    sim.process.kill()
+    sim.process.wait(timeout=10)
+    saved = sim.saved_parameters()
+    expect(saved.get("orientation") == orientation,
+           "after SIGKILL the settings file should still hold orientation %d; it holds %r" % (orientation, saved))
+    expect('deviceType="JACK"' in (sim.settings() or {}).get("audioSetup", ""),
+           "after SIGKILL the settings file should still hold the audio device; it holds %r" % sim.settings())
+
+
+def case_jack_restart(suite):
+    """16. jackd stopped under the app: the pads fall dark and the log says so; jackd started again:
+    the app's ports come back and the tone lights the pads as before."""
+    sim, tone = start_with_tone(suite)
+    try:
+        wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone before jackd stops")
+        suite.jack.stop()
+        tone.stop()
+        # The meter's fall (300 ms) plus a statistics window, and a second window of slack for when
+        # in that window the server stopped.
+        wait_for_picture(sim, dark_picture(), "every pad dark after jackd stopped", timeout=3)
+        sim.wait_for_log("WARNING: audio device stopped %s JACK / system" % EM_DASH, timeout=3)
+        time.sleep(2.5)  # three more retry windows, which must not repeat the warning; not a wait
+        stops = [e for e in sim.log_entries() if e.startswith("WARNING: audio device stopped")]
+        expect(len(stops) == 1, "the stop should be logged once; the log has %s" % stops)
+
+        suite.jack = Jack(os.path.join(suite.case_dir, "jackd-restarted.log"))
+        wait_for("the application's JACK inputs after jackd came back",
+                 lambda: {"Glowstack:in_1", "Glowstack:in_2"} <= set(suite.jack.ports()), 5, sim.describe)
+        tone = Tone(suite)
+        wait_for_picture(sim, meter_picture(0), "the meter of a 0 dBFS tone after jackd came back")
+        sim.wait_for_log("Audio device back: JACK / system, 48000 Hz, 512 samples")
+    finally:
+        tone.stop()
+        if suite.jack.process.poll() is not None:
+            suite.jack = Jack(os.path.join(suite.case_dir, "jackd-after-case.log"))
+    suite.close_sim(sim)
+
+
 CASES = [
     ("1", "start-up takeover", case_startup),
     ("2", "tone meter", case_tone),
@@ -336,6 +438,11 @@ CASES = [
     ("9", "Launchpad replug", case_launchpad_replug),
     ("10", "DAW port replug", case_daw_replug),
     ("11", "no display", case_no_display),
+    ("12", "SIGTERM", case_sigterm),
+    ("13", "SIGHUP", case_sighup),
+    ("14", "X server lost", case_x_server_lost),
+    ("15", "SIGKILL keeps the choice", case_sigkill_keeps_choice),
+    ("16", "JACK server restart", case_jack_restart),
 ]
 
 
@@ -350,10 +457,10 @@ class Suite(Run):
         self.sims = []
         self.known_faults = set()
 
-    def start_sim(self, name, home=None, choose_launchpad=True, alone=True):
+    def start_sim(self, name, home=None, choose_launchpad=True, alone=True, display=None):
         if alone:
             self.wait_until_alone()
-        sim = Sim(self, name, home or self.new_home(), choose_launchpad)
+        sim = Sim(self, name, home or self.new_home(), choose_launchpad, display)
         self.sims.append(sim)
         return sim
 
