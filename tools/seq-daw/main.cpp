@@ -60,7 +60,7 @@ Options parseOptions (int argc, char* argv[])
 
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument (argv[i]);
+        const auto argument = juce::String::fromUTF8 (argv[i]);
 
         if (i + 1 >= argc)
             throw Failure { "unknown argument \"" + argument + "\"", kUsageError };

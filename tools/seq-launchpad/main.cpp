@@ -83,7 +83,7 @@ int main (int argc, char* argv[])
 
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument (argv[i]);
+        const auto argument = juce::String::fromUTF8 (argv[i]);
 
         if (argument == "--state-dir" && i + 1 < argc)
             stateDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
