@@ -4,6 +4,8 @@
 #include "app/Log.h"
 #include "app/Scheduler.h"
 
+#include <algorithm>
+
 namespace glow
 {
 
@@ -21,9 +23,11 @@ namespace
     }
 } // namespace
 
-AudioDeviceWatch::AudioDeviceWatch (juce::AudioDeviceManager& managerToWatch, AppProcessor& processorToFeed)
+AudioDeviceWatch::AudioDeviceWatch (juce::AudioDeviceManager& managerToWatch, AppProcessor& processorToFeed, Clock clockToUse)
     : manager (managerToWatch)
     , processor (processorToFeed)
+    , clock (clockToUse ? std::move (clockToUse) : Clock ([]
+                                                          { return juce::Time::getMillisecondCounterHiRes(); }))
     , lastBlockCount (processorToFeed.getDeliveredBlockCount())
 {
     manager.addChangeListener (this);
@@ -98,37 +102,56 @@ void AudioDeviceWatch::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 void AudioDeviceWatch::tick (bool statisticsWindowEnded)
 {
-    if (stopped)
-        processor.processSilence (juce::roundToInt (processor.getSampleRate() / Scheduler::tickHz));
+    followDelivery();
+
+    if (! stopped)
+        return;
+
+    feedSilence();
 
     if (statisticsWindowEnded)
-        checkDelivery();
+        retry();
 }
 
-void AudioDeviceWatch::checkDelivery()
+// A tick that comes very late (a message thread held up) feeds no more than a few ticks' worth.
+void AudioDeviceWatch::feedSilence()
+{
+    constexpr double maxMs = 4000.0 / Scheduler::tickHz;
+    const auto now = clock();
+    const auto elapsedMs = std::clamp (now - lastSilenceMs, 0.0, maxMs);
+    lastSilenceMs = now;
+    processor.processSilence (juce::roundToInt (processor.getSampleRate() * elapsedMs / 1000.0));
+}
+
+// A device counts as stopped once a statistics window of ticks has passed without a block since
+// the last one; the longest blocks a device delivers last a fraction of that.
+void AudioDeviceWatch::followDelivery()
 {
     const auto count = processor.getDeliveredBlockCount();
-    const auto delivered = count != lastBlockCount;
-    lastBlockCount = count;
 
-    if (stopped)
+    if (count != lastBlockCount)
     {
-        retry();
+        lastBlockCount = count;
+        ticksWithoutBlocks = 0;
+        delivering = true;
+
+        if (stopped) // it came back by itself before a retry closed it
+            noticeBack();
+
         return;
     }
 
-    const auto wasDelivering = delivering;
-    delivering = delivered;
-
-    if (delivered || ! wasDelivering)
+    if (! delivering || stopped || ++ticksWithoutBlocks < Scheduler::statisticsTicks)
         return;
 
+    delivering = false;
     auto* device = manager.getCurrentAudioDevice();
 
     if (device == nullptr) // closed on purpose (none chosen): nothing to wait for
         return;
 
     stopped = true;
+    lastSilenceMs = clock();
     rememberedType = manager.getCurrentAudioDeviceType();
     rememberedSetup = manager.getAudioDeviceSetup();
     logT ("WARNING: audio device stopped " + LogText::dash + " " + typeAndName (*device));
@@ -139,11 +162,20 @@ void AudioDeviceWatch::retry()
     const auto error = tryOpeningAgain();
     auto* device = manager.getCurrentAudioDevice();
 
-    if (error.isNotEmpty() || device == nullptr || ! device->isOpen())
+    if (error.isEmpty() && device != nullptr && device->isOpen())
+        noticeBack();
+}
+
+void AudioDeviceWatch::noticeBack()
+{
+    auto* device = manager.getCurrentAudioDevice();
+
+    if (device == nullptr)
         return;
 
     stopped = false;
     delivering = false;
+    ticksWithoutBlocks = 0;
     lastBlockCount = processor.getDeliveredBlockCount();
     lastDescription = describe (*device);
     logT ("Audio device back: " + typeAndName (*device) + ", " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");

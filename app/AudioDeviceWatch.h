@@ -6,6 +6,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace glow
 {
@@ -15,22 +16,26 @@ namespace glow
 // an ALSA device unplugged), lets the meter fall as if the input had gone silent, and opens the
 // remembered device again once a statistics window until it is back.
 //
-// A device stopped counts as stopped when it delivered blocks in one statistics window and none in
-// the next while the device manager still holds it; a device the user closed (none chosen) is not
+// A device counts as stopped when it has delivered blocks and then none for a statistics window of
+// ticks while the device manager still holds it; a device the user closed (none chosen) is not
 // reopened.
 //
 // Message thread only. The device manager and the processor outlive the watch.
 class AudioDeviceWatch : private juce::ChangeListener
 {
 public:
-    AudioDeviceWatch (juce::AudioDeviceManager& manager, AppProcessor& processor);
+    // Milliseconds on a steady clock; by default JUCE's high-resolution millisecond counter.
+    using Clock = std::function<double()>;
+
+    AudioDeviceWatch (juce::AudioDeviceManager& manager, AppProcessor& processor, Clock clock = {});
     ~AudioDeviceWatch() override;
 
     // Logs the device that is open now, or that none could be opened.
     void logCurrentDevice();
 
-    // One scheduler tick: while the device is stopped, one tick's worth of silence for the meter;
-    // at the end of a statistics window, the check for a stopped device and the retry.
+    // One scheduler tick: the check for a stopped device; while it is stopped, silence for the
+    // meter as long as the time since the last tick (so the fall keeps the audio's pace however
+    // late the ticks come), and at the end of a statistics window the retry.
     void tick (bool statisticsWindowEnded);
 
     bool isStopped() const noexcept { return stopped; }
@@ -40,15 +45,20 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void checkDelivery();
+    void followDelivery();
     void retry();
+    void noticeBack();
+    void feedSilence();
     juce::String tryOpeningAgain();
 
     juce::AudioDeviceManager& manager;
     AppProcessor& processor;
+    Clock clock;
+    double lastSilenceMs = 0.0;
 
     std::uint32_t lastBlockCount = 0;
-    bool delivering = false; // blocks arrived in the last statistics window
+    int ticksWithoutBlocks = 0;
+    bool delivering = false; // blocks arrived since the device opened (or came back)
     bool stopped = false;
 
     juce::String lastDescription; // the device line last logged

@@ -2,7 +2,7 @@
 // The audio device watch on a device manager whose only device type is a fake one: its device
 // delivers no block by itself (a test runs the processor as the audio thread would) and can be
 // taken off the device list, as an unplugged device or a stopped server is. Ticks are direct
-// calls, one statistics window at a time.
+// calls on a manual clock that each tick moves on by one tick's time.
 #include "app/AudioDeviceWatch.h"
 #include "app/Scheduler.h"
 #include "engines/AudioPicture.h"
@@ -95,7 +95,8 @@ protected:
         ASSERT_EQ (manager.initialise (2, 0, nullptr, false), juce::String());
         processor.setRateAndBufferSizeDetails (kRate, kBlock); // as the device's player does
         processor.prepareToPlay (kRate, kBlock);
-        watch = std::make_unique<AudioDeviceWatch> (manager, processor);
+        watch = std::make_unique<AudioDeviceWatch> (manager, processor, [this]
+                                                    { return clockMs; });
     }
 
     void TearDown() override
@@ -105,15 +106,19 @@ protected:
         juce::Logger::setCurrentLogger (nullptr);
     }
 
-    // One statistics window of ticks; with blocks, one loud block per tick.
-    void window (bool withBlocks)
+    // One statistics window of ticks, the last of which ends the window; with blocks, one loud
+    // block per tick.
+    void window (bool withBlocks) { ticks (Scheduler::statisticsTicks, withBlocks, true); }
+
+    void ticks (int count, bool withBlocks, bool lastEndsWindow = false)
     {
-        for (int i = 1; i <= Scheduler::statisticsTicks; ++i)
+        for (int i = 1; i <= count; ++i)
         {
             if (withBlocks)
                 loudBlock();
 
-            watch->tick (i == Scheduler::statisticsTicks);
+            clockMs += 1000.0 / Scheduler::tickHz;
+            watch->tick (lastEndsWindow && i == count);
         }
     }
 
@@ -135,6 +140,7 @@ protected:
     }
 
     bool present = true;
+    double clockMs = 1000.0; // moves one tick on at each tick
     juce::AudioDeviceManager manager;
     AppProcessor processor;
     LogCapture log;
@@ -191,10 +197,26 @@ TEST_F (AudioDeviceWatchTest, AStoppedDeviceFallsDarkIsRetriedAndComesBack)
     EXPECT_FALSE (watch->isStopped());
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
 
-    // Delivering again, and stopping again, is noticed again.
+    // Delivering again, and stopping again, is noticed again; the device still listed is opened
+    // again by the retry at the end of that window.
     window (true);
     window (false);
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: audio device stopped " + kDash + " Fake / fake", "Audio device back: Fake / fake, 44100 Hz, 735 samples" }));
+}
+
+TEST_F (AudioDeviceWatchTest, ADeviceThatResumesBeforeARetryIsBackAsItIs)
+{
+    window (true);
+    ticks (Scheduler::statisticsTicks - 1, false);
+    EXPECT_TRUE (log.take().isEmpty()) << "a second without blocks has not passed yet";
+    ticks (1, false);
     EXPECT_EQ (log.take(), linesOf ({ "WARNING: audio device stopped " + kDash + " Fake / fake" }));
+
+    auto* device = manager.getCurrentAudioDevice();
+    ticks (1, true);
+    EXPECT_EQ (log.take(), linesOf ({ "Audio device back: Fake / fake, 44100 Hz, 735 samples" }));
+    EXPECT_EQ (manager.getCurrentAudioDevice(), device);
+    EXPECT_FALSE (watch->isStopped());
 }
 
 TEST_F (AudioDeviceWatchTest, ADeviceClosedOnPurposeIsNotReopened)
