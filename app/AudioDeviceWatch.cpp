@@ -80,15 +80,19 @@ void AudioDeviceWatch::logCurrentDevice()
 
 void AudioDeviceWatch::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    // While the device is away the retries open and close it; the line that says it is back is
-    // written by the retry that succeeds.
-    if (stopped)
-        return;
-
     auto* device = manager.getCurrentAudioDevice();
 
     if (device == nullptr || ! device->isOpen())
         return;
+
+    // While the watch waits, the stopped device may still be the manager's (until the first
+    // retry closes it) and is no news. Another one opened meanwhile is the user's choice (the retry
+    // that succeeds says so itself, before this message arrives): the wait ends.
+    if (stopped && device == stoppedDevice)
+        return;
+
+    if (stopped)
+        endWait();
 
     const auto description = describe (*device);
 
@@ -135,8 +139,12 @@ void AudioDeviceWatch::followDelivery()
         ticksWithoutBlocks = 0;
         delivering = true;
 
-        if (stopped) // it came back by itself before a retry closed it
+        // The stopped device resumed by itself before a retry closed it; another device that
+        // delivers is the user's choice, which the device line names.
+        if (stopped && manager.getCurrentAudioDevice() == stoppedDevice)
             noticeBack();
+        else if (stopped)
+            endWait();
 
         return;
     }
@@ -151,6 +159,7 @@ void AudioDeviceWatch::followDelivery()
         return;
 
     stopped = true;
+    stoppedDevice = device;
     lastSilenceMs = clock();
     rememberedType = manager.getCurrentAudioDeviceType();
     rememberedSetup = manager.getAudioDeviceSetup();
@@ -159,6 +168,15 @@ void AudioDeviceWatch::followDelivery()
 
 void AudioDeviceWatch::retry()
 {
+    // Another device, or another type, chosen meanwhile is left alone.
+    auto* current = manager.getCurrentAudioDevice();
+
+    if (manager.getCurrentAudioDeviceType() != rememberedType || (current != nullptr && current != stoppedDevice))
+    {
+        endWait();
+        return;
+    }
+
     const auto error = tryOpeningAgain();
     auto* device = manager.getCurrentAudioDevice();
 
@@ -173,12 +191,18 @@ void AudioDeviceWatch::noticeBack()
     if (device == nullptr)
         return;
 
+    endWait();
+    lastDescription = describe (*device);
+    logT ("Audio device back: " + typeAndName (*device) + ", " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
+}
+
+void AudioDeviceWatch::endWait()
+{
     stopped = false;
+    stoppedDevice = nullptr;
     delivering = false;
     ticksWithoutBlocks = 0;
     lastBlockCount = processor.getDeliveredBlockCount();
-    lastDescription = describe (*device);
-    logT ("Audio device back: " + typeAndName (*device) + ", " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
 }
 
 // A device that stopped stays in the manager as it was (a JACK client whose server has gone, an
@@ -187,13 +211,11 @@ void AudioDeviceWatch::noticeBack()
 juce::String AudioDeviceWatch::tryOpeningAgain()
 {
     manager.closeAudioDevice();
+    stoppedDevice = nullptr; // gone; compared, never used
 
     for (auto* type : manager.getAvailableDeviceTypes())
         if (type->getTypeName() == rememberedType)
             type->scanForDevices();
-
-    if (manager.getCurrentAudioDeviceType() != rememberedType)
-        return "the device type changed";
 
     auto setup = rememberedSetup;
     return manager.setAudioDeviceSetup (setup, true);

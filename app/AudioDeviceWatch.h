@@ -18,7 +18,7 @@ namespace glow
 //
 // A device counts as stopped when it has delivered blocks and then none for a statistics window of
 // ticks while the device manager still holds it; a device the user closed (none chosen) is not
-// reopened.
+// reopened, nor is the remembered device once the user has chosen another one meanwhile.
 //
 // Message thread only. The device manager and the processor outlive the watch.
 class AudioDeviceWatch : private juce::ChangeListener
@@ -48,6 +48,7 @@ private:
     void followDelivery();
     void retry();
     void noticeBack();
+    void endWait();
     void feedSilence();
     juce::String tryOpeningAgain();
 
@@ -60,6 +61,7 @@ private:
     int ticksWithoutBlocks = 0;
     bool delivering = false; // blocks arrived since the device opened (or came back)
     bool stopped = false;
+    const juce::AudioIODevice* stoppedDevice = nullptr; // the manager's device that stopped, until closed
 
     juce::String lastDescription; // the device line last logged
     juce::String rememberedType;

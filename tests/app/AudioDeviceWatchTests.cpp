@@ -22,8 +22,8 @@ constexpr int kBlock = 735;
 class FakeDevice : public juce::AudioIODevice
 {
 public:
-    FakeDevice()
-        : AudioIODevice ("fake", "Fake")
+    explicit FakeDevice (const juce::String& name)
+        : AudioIODevice (name, "Fake")
     {
     }
 
@@ -70,14 +70,23 @@ public:
     }
 
     void scanForDevices() override { listed = present; }
-    juce::StringArray getDeviceNames (bool wantInputNames) const override { return listed && wantInputNames ? juce::StringArray { "fake" } : juce::StringArray(); }
+
+    // "fake" while it is listed; "other" always.
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        if (! wantInputNames)
+            return {};
+
+        return listed ? juce::StringArray { "fake", "other" } : juce::StringArray { "other" };
+    }
+
     int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override { return device != nullptr && listed && asInput ? 0 : -1; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override { return device != nullptr && asInput ? getDeviceNames (true).indexOf (device->getName()) : -1; }
     bool hasSeparateInputsAndOutputs() const override { return true; }
 
     juce::AudioIODevice* createDevice (const juce::String&, const juce::String& inputName) override
     {
-        return listed && inputName == "fake" ? new FakeDevice() : nullptr;
+        return getDeviceNames (true).contains (inputName) ? new FakeDevice (inputName) : nullptr;
     }
 
 private:
@@ -217,6 +226,26 @@ TEST_F (AudioDeviceWatchTest, ADeviceThatResumesBeforeARetryIsBackAsItIs)
     EXPECT_EQ (log.take(), linesOf ({ "Audio device back: Fake / fake, 44100 Hz, 735 samples" }));
     EXPECT_EQ (manager.getCurrentAudioDevice(), device);
     EXPECT_FALSE (watch->isStopped());
+}
+
+TEST_F (AudioDeviceWatchTest, AnotherDeviceChosenWhileWaitingIsLeftAlone)
+{
+    window (true);
+    present = false;
+    window (false); // the stop, and a retry that finds nothing
+    log.take();
+
+    auto setup = manager.getAudioDeviceSetup();
+    setup.inputDeviceName = "other";
+    ASSERT_EQ (manager.setAudioDeviceSetup (setup, true), juce::String());
+
+    present = true;
+    window (false);
+    window (false);
+    EXPECT_FALSE (watch->isStopped());
+    ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getName(), "other");
+    EXPECT_TRUE (log.take().isEmpty());
 }
 
 TEST_F (AudioDeviceWatchTest, ADeviceClosedOnPurposeIsNotReopened)
