@@ -31,24 +31,33 @@ DevicePicker::DevicePicker (const juce::String& title)
 void DevicePicker::refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen)
 {
     juce::StringArray names;
-    for (const auto& device : devices)
-        names.add (device.name);
+    int selected = noneId;
 
+    for (int k = 0; k < devices.size(); ++k)
+    {
+        names.add (devices.getReference (k).name);
+
+        if (isChosen (devices.getReference (k)))
+            selected = k + firstDeviceId;
+    }
+
+    // The same names may now stand for another choice (the app chose the remembered device by its
+    // name after the list was built): the box shows the device in use, not the one it was told of.
     if (names == lastNames && box.getNumItems() > 0)
+    {
+        if (box.getSelectedId() != selected)
+            box.setSelectedId (selected, juce::dontSendNotification);
+
         return;
+    }
 
     lastNames = std::move (names);
 
     box.clear (juce::dontSendNotification);
     box.addItem ("(None)", noneId);
 
-    int selected = noneId;
     for (int k = 0; k < devices.size(); ++k)
-    {
         box.addItem (devices.getReference (k).name, k + firstDeviceId);
-        if (isChosen (devices.getReference (k)))
-            selected = k + firstDeviceId;
-    }
 
     box.setSelectedId (selected, juce::dontSendNotification);
 }

@@ -11,8 +11,8 @@ namespace glow
 {
 /** A section label over a selector of MIDI devices: "(None)" (id 1), then the listed devices in
     order (the device at index k has id k + 2). The list is rebuilt only when the names of the
-    listed devices change, and a rebuild never fires the choice. Used for the Launchpad and for
-    the DAW port. Message thread. */
+    listed devices change, and neither a rebuild nor a new selection fires the choice. Used for
+    the Launchpad and for the DAW port. Message thread. */
 class DevicePicker : public juce::Component
 {
 public:
@@ -27,8 +27,8 @@ public:
     explicit DevicePicker (const juce::String& title);
 
     /** Rebuilds the list when the device names changed since the last rebuild (a box never built
-        is built even for an empty list, so that it offers "(None)"), selecting the last device
-        that `isChosen` accepts, or "(None)". */
+        is built even for an empty list, so that it offers "(None)"), and selects the last device
+        that `isChosen` accepts, or "(None)", whether the list was rebuilt or not. */
     void refresh (const juce::Array<MidiPortInfo>& devices, const std::function<bool (const MidiPortInfo&)>& isChosen);
 
     /** The index of the chosen device in a list of the given size; -1 for "(None)" or an index the

@@ -3,10 +3,10 @@
 
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
-#include "ui/HelpPanel.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/FindById.h"
 #include "tests/ui/PaintTestHelpers.h"
+#include "ui/HelpPanel.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -712,6 +712,26 @@ TEST (AppEditor, TwoOutputsWithOneNameAreBothListedAndMatchedByIdentifier)
     EXPECT_EQ (box.getItemText (4), "LPMiniMK3 MIDI");
     EXPECT_EQ (box.getItemText (5), "LPMiniMK3 MIDI");
     EXPECT_EQ (box.getSelectedId(), 6);
+}
+
+// The app may choose another device under the same names (at start, the saved Launchpad by its
+// name): the box shows the device in use at its next look at the list, and fires no choice.
+TEST (AppEditor, TheLaunchpadBoxFollowsAChoiceMadeElsewhere)
+{
+    Fixture f;
+    f.ports.extraOutputs.add ({ "LPMiniMK3 MIDI", "lp-a" });
+    f.ports.extraOutputs.add ({ "LPMiniMK3 MIDI", "lp-b" });
+    f.ports.chooseLaunchpad ("lp-b");
+    auto& editor = f.makeEditor();
+    auto& box = Access::launchpadBox (editor);
+    const auto choicesBefore = f.ports.choices;
+
+    f.ports.chooseLaunchpad ("lp-a");
+    for (int i = 0; i < AppEditor::listRefreshTicks; ++i)
+        editor.refresh();
+
+    EXPECT_EQ (box.getSelectedId(), 5);
+    EXPECT_EQ (f.ports.choices, choicesBefore + 1); // the one made above, none by the box
 }
 
 TEST (AppEditor, AChoiceOfADeviceThatWentAwayIsIgnored)
