@@ -29,10 +29,11 @@ bool replaceWithText (const juce::File& file, const juce::String& text)
 }
 } // namespace
 
-SequencerLaunchpad::SequencerLaunchpad (LaunchpadEmulator& deviceToShow, const juce::File& folderToUse, double startTimeMs)
+SequencerLaunchpad::SequencerLaunchpad (LaunchpadEmulator& deviceToShow, const juce::File& folderToUse, double startTimeMs, const juce::String& nameToUse)
     : device (deviceToShow)
     , folder (folderToUse)
     , startMs (startTimeMs)
+    , name (nameToUse)
 {
 }
 
@@ -94,19 +95,20 @@ bool SequencerLaunchpad::openClient (juce::String& error)
 {
     auto opened = std::make_unique<SequencerClient>();
 
-    if (! opened->open (clientName, error))
+    if (! opened->open (name, error))
         return false;
 
     for (int expected = 0; expected < 2; ++expected)
     {
-        const auto port = opened->createPort (kPortNames[expected], kPortCapability, kPortType, error);
+        const auto portName = name == clientName ? juce::String (kPortNames[expected]) : name + (expected == 0 ? " DA" : " MI");
+        const auto port = opened->createPort (portName, kPortCapability, kPortType, error);
 
         if (port < 0)
             return false;
 
         if (port != expected)
         {
-            error = "the sequencer gave the port \"" + juce::String (kPortNames[expected]) + "\" the number " + juce::String (port);
+            error = "the sequencer gave the port \"" + portName + "\" the number " + juce::String (port);
             return false;
         }
     }

@@ -24,7 +24,9 @@ class SequencerLaunchpad
 public:
     static constexpr const char* clientName = "Launchpad Mini MK3";
 
-    SequencerLaunchpad (LaunchpadEmulator& device, const juce::File& folder, double startMs);
+    // Another name makes another device of the same shape (client NAME, ports "NAME DA" and
+    // "NAME MI"): one that may take a freed client number the app still remembers.
+    SequencerLaunchpad (LaunchpadEmulator& device, const juce::File& folder, double startMs, const juce::String& name = clientName);
     ~SequencerLaunchpad();
 
     // Writes "-1" into launchpad.client and starts launchpad.ports afresh.
@@ -51,6 +53,7 @@ private:
     LaunchpadEmulator& device;
     const juce::File folder;
     const double startMs;
+    const juce::String name;
 
     std::unique_ptr<SequencerClient> client;
 

@@ -2,7 +2,7 @@
 // glowstack-seq-launchpad: an emulated Launchpad Mini MK3 on the real ALSA sequencer, as Linux
 // shows the USB device, for tests of the shipped app on a real MIDI layer.
 //
-//   glowstack-seq-launchpad --state-dir DIR
+//   glowstack-seq-launchpad --state-dir DIR [--name NAME]
 //
 // Keeps DIR/launchpad.state and DIR/launchpad.midi as glowstack-sim does, DIR/launchpad.client
 // and DIR/launchpad.ports (see SequencerLaunchpad.h), and reads commands, one a line, from the
@@ -22,7 +22,7 @@ namespace
 {
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
-const char* const kUsage = "usage: glowstack-seq-launchpad --state-dir DIR";
+const char* const kUsage = "usage: glowstack-seq-launchpad --state-dir DIR [--name NAME]";
 
 // Taken while the program loads: the zero of the message logs.
 const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
@@ -80,6 +80,7 @@ void runCommand (const juce::String& command, glow::SequencerLaunchpad& launchpa
 int main (int argc, char* argv[])
 {
     juce::File stateDir;
+    juce::String name = glow::SequencerLaunchpad::clientName;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -87,6 +88,8 @@ int main (int argc, char* argv[])
 
         if (argument == "--state-dir" && i + 1 < argc)
             stateDir = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (argument == "--name" && i + 1 < argc)
+            name = juce::String::fromUTF8 (argv[++i]);
         else
             return fail ("unknown argument \"" + argument + "\"", kUsageError);
     }
@@ -103,7 +106,7 @@ int main (int argc, char* argv[])
 
     glow::LaunchpadEmulator device;
     glow::LaunchpadStateFiles stateFiles (device, stateDir, gProcessStartMs);
-    glow::SequencerLaunchpad launchpad (device, stateDir, gProcessStartMs);
+    glow::SequencerLaunchpad launchpad (device, stateDir, gProcessStartMs, name);
 
     if (! stateFiles.start (error) || ! launchpad.start (error))
         return fail (error, kFailure);
