@@ -76,6 +76,10 @@ class Device:
         self.output = open(output_path, "w")
         self.process = subprocess.Popen(command + ["--state-dir", state_dir], stdout=self.output, stderr=subprocess.STDOUT)
 
+    # The stand-ins keep the simulator's files, which the suite's readers read.
+    view = Sim.view
+    messages = Sim.messages
+
     def command(self, line):
         with open(os.path.join(self.state_dir, "launchpad.in"), "w") as pipe:
             pipe.write(line + "\n")
@@ -194,33 +198,16 @@ class RealKernelSuite:
 
 def expect_released(lp, before, what):
     """After `before` messages: the blank and the return to Live mode, and nothing else."""
-    wait_for(what, lambda: len(lp_messages(lp)) >= before + 2 and (lp_view(lp) or None) and lp_view(lp).mode == "live", 10,
-             lambda: "the device received %s" % [m[:12].hex(" ") for m in lp_messages(lp)[before:]])
-    after = lp_messages(lp)[before:]
+    wait_for(what, lambda: len(lp.messages()) >= before + 2 and (lp.view() or None) and lp.view().mode == "live", 10,
+             lambda: "the device received %s" % [m[:12].hex(" ") for m in lp.messages()[before:]])
+    after = lp.messages()[before:]
     expect(after == [BLACK_FILL, LIVE_MODE],
            "%s: the device should get the black fill and Live mode, nothing else; it got %s" % (what, [m[:12].hex(" ") for m in after]))
-    expect(lp_view(lp).all_dark(), "%s: the pads should be dark:\n%s" % (what, lp_view(lp).text()))
-
-
-def lp_messages(lp):
-    path = os.path.join(lp.state_dir, "launchpad.midi")
-    try:
-        with open(path) as f:
-            return [bytes.fromhex(line.split(" ", 1)[1]) for line in f if line.endswith("\n") and line.strip()]
-    except FileNotFoundError:
-        return []
-
-
-def lp_view(lp):
-    try:
-        with open(os.path.join(lp.state_dir, "launchpad.state")) as f:
-            return LaunchpadView(f.read())
-    except FileNotFoundError:
-        return None
+    expect(lp.view().all_dark(), "%s: the pads should be dark:\n%s" % (what, lp.view().text()))
 
 
 def count_takeovers(lp):
-    return sum(m == PROGRAMMER_MODE for m in lp_messages(lp))
+    return sum(m == PROGRAMMER_MODE for m in lp.messages())
 
 
 def case_takeover(suite):
@@ -229,17 +216,17 @@ def case_takeover(suite):
     lp = suite.launchpad()
     app = suite.start_app("takeover")
     app.choose(LAUNCHPAD_BOX, suite.port_index(LAUNCHPAD_PORT))
-    wait_for("the takeover after choosing the Launchpad", lambda: len(lp_messages(lp)) >= 3, 15, app.describe)
-    messages = lp_messages(lp)
+    wait_for("the takeover after choosing the Launchpad", lambda: len(lp.messages()) >= 3, 15, app.describe)
+    messages = lp.messages()
     expect(messages[0] == PROGRAMMER_MODE, "the first message should select programmer mode; the device got %s" % messages[0].hex(" "))
     expect(messages[1] == BLACK_FILL, "the second message should be the whole 408-byte black fill; the device got %d bytes" % len(messages[1]))
     painted = set(index for index, _ in lighting_entries(messages[2]) or [])
     expect(set(PADS) <= painted, "the third message should repaint all 64 pads; it misses %s" % sorted(set(PADS) - painted))
-    view = lp_view(lp)
+    view = lp.view()
     expect(view.mode == "programmer" and view.errors == 0, "the device should be in programmer mode without errors:\n%s" % app.describe())
     app.wait_for_log("Device change " + ARROW + " takeover triggered (id: %d-1)" % lp.client())
     app.screenshot("takeover")
-    before = len(lp_messages(lp))
+    before = len(lp.messages())
     app.close()
     expect_released(lp, before, "the quit")
     wait_for("the app's sequencer clients to go", app.clients_gone, 5, lambda: "the sequencer lists %r" % sequencer_clients())
@@ -265,7 +252,7 @@ def case_replug(suite):
                % ("the same" if how == "plug" else "another", first, lp.client()))
         back = time.monotonic()
         wait_for("the takeover after '%s' (client %d, was %d)" % (how, lp.client(), first),
-                 lambda: count_takeovers(lp) > taken and lp_view(lp).mode == "programmer", 2, app.describe)
+                 lambda: count_takeovers(lp) > taken and lp.view().mode == "programmer", 2, app.describe)
         print("realkernel: taken over again %.2f s after '%s' (client %d, was %d)" % (time.monotonic() - back, how, lp.client(), first))
     suite.finish(app)
 
@@ -285,9 +272,9 @@ def case_remembered_elsewhere(suite):
     wait_for("the Launchpad's takeover by its name", lambda: count_takeovers(lp) >= 1, 15, app.describe)
     app.wait_for_log("Startup: remembered Launchpad found " + ARROW + " takeover (id: %d-1)" % lp.client())
     time.sleep(2 * TIMEOUT_SCALE)
-    expect(lp_messages(synth) == [], "nothing may be sent to the device of another name; it got %d messages" % len(lp_messages(synth)))
+    expect(synth.messages() == [], "nothing may be sent to the device of another name; it got %d messages" % len(synth.messages()))
 
-    before = len(lp_messages(lp))
+    before = len(lp.messages())
     app.choose(LAUNCHPAD_BOX, suite.port_index(SYNTH + " MI"))
     expect_released(lp, before, "choosing another device")
     taken = count_takeovers(lp)
@@ -351,14 +338,14 @@ def case_daw(suite):
            "the device query should be answered once, as a Mackie Control; the DAW got %s" % [a.hex(" ") for a in answers])
     codes = [12, 10, 8, 6, 4, 3, 2, 1]
     deadline = time.monotonic() + 15 * TIMEOUT_SCALE
-    while time.monotonic() < deadline and (lp_view(lp) is None or lp_view(lp).pads() != daw_picture(codes)):
+    while time.monotonic() < deadline and (lp.view() is None or lp.view().pads() != daw_picture(codes)):
         daw.send(codes_bytes(codes))
         time.sleep(0.1)
-    expect(lp_view(lp).pads() == daw_picture(codes), "the eight strips should show codes %s:\n%s" % (codes, lp_view(lp).text()))
+    expect(lp.view().pads() == daw_picture(codes), "the eight strips should show codes %s:\n%s" % (codes, lp.view().text()))
     app.screenshot("daw")
     stopped = time.monotonic()
     daw.stop()
-    wait_for("the pads dark after the DAW stopped", lambda: lp_view(lp).all_dark(), 3.5, app.describe)
+    wait_for("the pads dark after the DAW stopped", lambda: lp.view().all_dark(), 3.5, app.describe)
     print("realkernel: pads dark %.2f s after the DAW's last message" % (time.monotonic() - stopped))
     print("realkernel: sequencer clients while the DAW was connected: %r" % clients)
     suite.finish(app)
