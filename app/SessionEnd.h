@@ -18,8 +18,9 @@ namespace glow
 //   Xlib's I/O error handler: nothing may touch X again, and Xlib would end the process with
 //   status 1 after the handler returned.
 //
-// Linux only; elsewhere it does nothing. At most one exists at a time; it is created and destroyed on the message thread, after the
-// window system has opened its connection. The handlers are the process's while it exists.
+// Linux only; elsewhere it does nothing. At most one exists at a time; it is created and destroyed
+// on the message thread, after the window system has opened its connection. The handlers are the
+// process's while it exists.
 class SessionEnd
 {
 public:
