@@ -316,7 +316,8 @@ def case_tone(suite):
 
 def case_daw(suite):
     """5. DAW mode on the app's own port: a DAW connects to it by name, its handshake is answered
-    once, eight strips follow its meters, and the pads go dark 3 s after it stops."""
+    once, eight strips follow its meters, an armed strip keeps its red pad, and the pads go dark 3 s
+    after it stops."""
     lp = suite.launchpad()
     app = suite.start_app("daw")
     wait_for("the remembered Launchpad's takeover", lambda: count_takeovers(lp) >= 1, 15, app.describe)
@@ -343,10 +344,20 @@ def case_daw(suite):
         time.sleep(0.1)
     expect(lp.view().pads() == daw_picture(codes), "the eight strips should show codes %s:\n%s" % (codes, lp.view().text()))
     app.screenshot("daw")
-    stopped = time.monotonic()
+    # An armed strip keeps its red pad while its meter falls: what is lit after the DAW stops is the
+    # arm alone, until three seconds without meters blank the pads.
+    daw.send(bytes.fromhex("90 02 7f"))
+    wait_for("strip 3 armed", lambda: lp.view().pad(7, 2) == to_rgb(0x1F), 10, app.describe)
+    # The silence is counted from the last meter message.
+    daw.send(codes_bytes(codes))
+    last_sent = time.monotonic()
     daw.stop()
-    wait_for("the pads dark after the DAW stopped", lambda: lp.view().all_dark(), 3.5, app.describe)
-    print("realkernel: pads dark %.2f s after the DAW's last message" % (time.monotonic() - stopped))
+    time.sleep(max(0.0, last_sent + 2.0 - time.monotonic()))
+    if time.monotonic() < last_sent + 2.5:
+        expect(lp.view().pad(7, 2) == to_rgb(0x1F), "the armed pad should stay lit until the DAW has been silent for 3 s; "
+               "2 s after its last meters the pads show:\n%s" % lp.view().text())
+    wait_for("the pads dark 3 s after the DAW's last meters", lambda: lp.view().all_dark(), 2.5, app.describe)
+    print("realkernel: pads dark %.2f s after the DAW's last meters" % (time.monotonic() - last_sent))
     print("realkernel: sequencer clients while the DAW was connected: %r" % clients)
     suite.finish(app)
 
