@@ -15,6 +15,7 @@
 // within --wait seconds (10 by default), 1 on any other failure.
 #include "emulation/MidiByteParser.h"
 #include "tools/seq/SequencerClient.h"
+#include "tools/seq/StopSignals.h"
 #include "tools/sim/LaunchpadStateFiles.h"
 #include "tools/sim/NamedPipeReader.h"
 
@@ -87,23 +88,6 @@ Options parseOptions (int argc, char* argv[])
         throw Failure { "--state-dir and --port are required", kUsageError };
 
     return options;
-}
-
-sigset_t blockStopSignals()
-{
-    sigset_t signals;
-    sigemptyset (&signals);
-    sigaddset (&signals, SIGINT);
-    sigaddset (&signals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
-
-// True when SIGINT or SIGTERM came within this many milliseconds.
-bool stopSignalWithin (const sigset_t& signals, long milliseconds)
-{
-    const timespec wait { milliseconds / 1000, (milliseconds % 1000) * 1'000'000 };
-    return sigtimedwait (&signals, nullptr, &wait) > 0;
 }
 
 struct Peer
@@ -195,7 +179,7 @@ int run (const Options& options, const sigset_t& stopSignals)
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
             throw Failure { "no client" + (options.clientName.isEmpty() ? juce::String() : " \"" + options.clientName + "\"") + " showed a writable and a readable port named \"" + options.portName + "\" within " + juce::String (options.waitSeconds) + " s", kPortMissing };
 
-        if (stopSignalWithin (stopSignals, 50))
+        if (glow::stopSignalWithin (stopSignals, 50))
             return 0;
     }
 
@@ -220,7 +204,7 @@ int run (const Options& options, const sigset_t& stopSignals)
     if (! replaceWithText (options.stateDir.getChildFile ("daw.connected"), peer->writable.toString() + "\n" + peer->readable.toString() + "\n"))
         throw Failure { "cannot write in " + options.stateDir.getFullPathName() };
 
-    while (! stopSignalWithin (stopSignals, 1000))
+    while (! glow::stopSignalWithin (stopSignals, 1000))
     {
     }
 
@@ -234,7 +218,7 @@ int run (const Options& options, const sigset_t& stopSignals)
 
 int main (int argc, char* argv[])
 {
-    const auto stopSignals = blockStopSignals();
+    const auto stopSignals = glow::blockStopSignals();
 
     try
     {

@@ -10,6 +10,7 @@
 // Exits with 0 on "quit", SIGINT or SIGTERM; 2 on a wrong command line, 1 when the sequencer
 // cannot be opened or the files cannot be written.
 #include "tools/seq-launchpad/SequencerLaunchpad.h"
+#include "tools/seq/StopSignals.h"
 #include "tools/sim/LaunchpadStateFiles.h"
 #include "tools/sim/NamedPipeReader.h"
 
@@ -37,24 +38,10 @@ int fail (const juce::String& reason, int status)
     return status;
 }
 
-// Blocked in every thread (those started later inherit the mask), so that they arrive only where
-// waitForStop asks for them.
-sigset_t blockStopSignals()
-{
-    sigset_t signals;
-    sigemptyset (&signals);
-    sigaddset (&signals, SIGINT);
-    sigaddset (&signals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
-
 void waitForStop (const sigset_t& signals, const std::atomic<bool>& quitRequested)
 {
-    const timespec tick { 0, 50'000'000 };
-
     while (! quitRequested.load())
-        if (sigtimedwait (&signals, nullptr, &tick) > 0)
+        if (glow::stopSignalWithin (signals, 50))
             return;
 }
 
@@ -100,7 +87,7 @@ int main (int argc, char* argv[])
     if (! stateDir.createDirectory())
         return fail ("cannot create " + stateDir.getFullPathName(), kFailure);
 
-    const auto stopSignals = blockStopSignals();
+    const auto stopSignals = glow::blockStopSignals();
     std::atomic<bool> quitRequested { false };
     juce::String error;
 
