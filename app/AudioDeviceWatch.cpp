@@ -21,6 +21,12 @@ namespace
     {
         return device.getTypeName() + " / " + device.getName();
     }
+
+    // "JACK / system, 48000 Hz, 512 samples"
+    juce::String typeNameAndFormat (juce::AudioIODevice& device)
+    {
+        return typeAndName (device) + ", " + juce::String (juce::roundToInt (device.getCurrentSampleRate())) + " Hz, " + juce::String (device.getCurrentBufferSizeSamples()) + " samples";
+    }
 } // namespace
 
 AudioDeviceWatch::AudioDeviceWatch (juce::AudioDeviceManager& managerToWatch, AppProcessor& processorToFeed, Clock clockToUse)
@@ -48,7 +54,7 @@ juce::String AudioDeviceWatch::describe (juce::AudioIODevice& device)
         if (active[i])
             inputs.add (names[i]);
 
-    return typeAndName (device) + ", " + juce::String (juce::roundToInt (device.getCurrentSampleRate())) + " Hz, " + juce::String (device.getCurrentBufferSizeSamples()) + " samples, inputs: " + (inputs.isEmpty() ? juce::String ("none") : inputs.joinIntoString (", "));
+    return typeNameAndFormat (device) + ", inputs: " + (inputs.isEmpty() ? juce::String ("none") : inputs.joinIntoString (", "));
 }
 
 //==============================================================================
@@ -193,7 +199,7 @@ void AudioDeviceWatch::noticeBack()
 
     endWait();
     lastDescription = describe (*device);
-    logT ("Audio device back: " + typeAndName (*device) + ", " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz, " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
+    logT ("Audio device back: " + typeNameAndFormat (*device));
 }
 
 void AudioDeviceWatch::endWait()

@@ -11,6 +11,26 @@ namespace
 {
     const juce::String& kArrow = LogText::arrow;
     const juce::String& kDash = LogText::dash;
+
+    // What the device gets at the end: every LED dark, then Live mode.
+    juce::MidiBuffer resetSequence()
+    {
+        LaunchpadDriver reset;
+        juce::MidiBuffer sequence;
+        reset.generateReset (sequence, 0);
+        return sequence;
+    }
+
+    // Sends in order; false at the first failure, which ends the burst.
+    template <typename Send>
+    bool sendInOrder (const juce::MidiBuffer& messages, Send&& send)
+    {
+        for (const auto metadata : messages)
+            if (! send (metadata.getMessage()))
+                return false;
+
+        return true;
+    }
 } // namespace
 
 LaunchpadLink::LaunchpadLink (MidiPorts& portsToUse)
@@ -168,11 +188,7 @@ void LaunchpadLink::sendShutdownReset()
     if (! canSend())
         return;
 
-    LaunchpadDriver reset;
-    juce::MidiBuffer sequence;
-    reset.generateReset (sequence, 0);
-
-    sendAll (sequence, "WARNING: MIDI send failed during shutdown reset");
+    sendAll (resetSequence(), "WARNING: MIDI send failed during shutdown reset");
     logT ("Shutdown: Launchpad blanked and returned to Live mode");
 }
 
@@ -193,17 +209,11 @@ void LaunchpadLink::release (const MidiPortInfo& device)
     if (output == nullptr)
         return;
 
-    LaunchpadDriver reset;
-    juce::MidiBuffer sequence;
-    reset.generateReset (sequence, 0);
-
-    for (const auto metadata : sequence)
+    if (! sendInOrder (resetSequence(), [&output] (const juce::MidiMessage& message)
+                       { return output->send (message); }))
     {
-        if (! output->send (metadata.getMessage()))
-        {
-            logT ("WARNING: MIDI send failed while releasing " + device.name);
-            return;
-        }
+        logT ("WARNING: MIDI send failed while releasing " + device.name);
+        return;
     }
 
     logT ("Launchpad released: " + device.name + " blanked and returned to Live mode");
@@ -222,14 +232,9 @@ bool LaunchpadLink::send (const MidiMsg& message)
 
 void LaunchpadLink::sendAll (const juce::MidiBuffer& messages, const juce::String& failureLine)
 {
-    for (const auto metadata : messages)
-    {
-        if (! ports.sendToLaunchpad (metadata.getMessage()))
-        {
-            logT (failureLine);
-            return;
-        }
-    }
+    if (! sendInOrder (messages, [this] (const juce::MidiMessage& message)
+                       { return ports.sendToLaunchpad (message); }))
+        logT (failureLine);
 }
 
 //==============================================================================

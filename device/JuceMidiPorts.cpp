@@ -184,11 +184,8 @@ std::unique_ptr<MidiInputPort> JuceMidiPorts::createInput (const juce::String& n
     if (input == nullptr)
         return nullptr;
 
-    const auto identifier = input->getIdentifier();
-    ownPorts.add (identifier);
-    inputs.changeCount = outputs.changeCount = -1;
-    return std::make_unique<JuceInputPort> (std::move (input), [this, identifier]
-                                            { forgetOwnPort (identifier); });
+    auto forget = adoptOwnPort (input->getIdentifier());
+    return std::make_unique<JuceInputPort> (std::move (input), std::move (forget));
 }
 
 std::unique_ptr<MidiOutputPort> JuceMidiPorts::createOutput (const juce::String& name)
@@ -198,17 +195,22 @@ std::unique_ptr<MidiOutputPort> JuceMidiPorts::createOutput (const juce::String&
     if (output == nullptr)
         return nullptr;
 
-    const auto identifier = output->getIdentifier();
-    ownPorts.add (identifier);
-    inputs.changeCount = outputs.changeCount = -1;
-    return std::make_unique<JuceOutputPort> (std::move (output), [this, identifier]
-                                             { forgetOwnPort (identifier); });
+    auto forget = adoptOwnPort (output->getIdentifier());
+    return std::make_unique<JuceOutputPort> (std::move (output), std::move (forget));
 }
 
-void JuceMidiPorts::forgetOwnPort (const juce::String& identifier)
+// The lists leave the app's own ports out: they are read again whenever one comes or goes. The
+// returned function is run when the port goes.
+std::function<void()> JuceMidiPorts::adoptOwnPort (const juce::String& identifier)
 {
-    ownPorts.removeString (identifier);
+    ownPorts.add (identifier);
     inputs.changeCount = outputs.changeCount = -1;
+
+    return [this, identifier]
+    {
+        ownPorts.removeString (identifier);
+        inputs.changeCount = outputs.changeCount = -1;
+    };
 }
 
 } // namespace glow

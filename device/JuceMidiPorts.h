@@ -4,6 +4,8 @@
 #include "device/MidiDeviceWatch.h"
 #include "device/MidiPorts.h"
 
+#include <functional>
+
 namespace glow
 {
 
@@ -43,7 +45,7 @@ private:
     };
 
     juce::Array<MidiPortInfo> list (Listing& listing, bool inputs) const;
-    void forgetOwnPort (const juce::String& identifier);
+    std::function<void()> adoptOwnPort (const juce::String& identifier);
 
     juce::AudioDeviceManager& deviceManager;
     MidiDeviceWatch watch;
