@@ -31,4 +31,21 @@ void placeColumn (Grid8x8& grid, const std::array<std::uint8_t, 8>& cells, int c
     }
 }
 
+Grid8x8 turned (const Grid8x8& upright, Orientation orientation) noexcept
+{
+    Grid8x8 grid {};
+
+    for (size_t column = 0; column < 8; ++column)
+    {
+        std::array<std::uint8_t, 8> cells {};
+
+        for (size_t row = 0; row < 8; ++row)
+            cells[row] = upright[row][column];
+
+        placeColumn (grid, cells, (int) column, orientation);
+    }
+
+    return grid;
+}
+
 } // namespace glow

@@ -50,3 +50,30 @@ TEST (Orientation, PlaceColumnTurnsTheUprightPicture)
         EXPECT_EQ (grid, expected) << "orientation " << c.orientation << ", column " << c.column;
     }
 }
+
+// A whole picture turns as its columns do one by one: each pad of the upright picture carries its
+// own index, so a pad that lands anywhere else shows.
+TEST (Orientation, TurnedMovesEveryPadAsItsColumnIsPlaced)
+{
+    Grid8x8 upright {};
+    for (size_t row = 0; row < 8; ++row)
+        for (size_t col = 0; col < 8; ++col)
+            upright[row][col] = (std::uint8_t) (row * 8 + col + 1);
+
+    for (const auto orientation : { 0, 1, 2, 3, 9 })
+    {
+        Grid8x8 expected {};
+        for (size_t col = 0; col < 8; ++col)
+        {
+            std::array<std::uint8_t, 8> cells {};
+            for (size_t row = 0; row < 8; ++row)
+                cells[row] = upright[row][col];
+            placeColumn (expected, cells, (int) col, (Orientation) orientation);
+        }
+
+        EXPECT_EQ (turned (upright, (Orientation) orientation), expected) << "orientation " << orientation;
+    }
+
+    EXPECT_EQ (turned (upright, Orientation::BottomToTop), upright);
+    EXPECT_EQ (turned (upright, (Orientation) 9), Grid8x8 {});
+}
