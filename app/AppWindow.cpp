@@ -39,15 +39,14 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     editorContext.logFile = standaloneLogFile();
     editorContext.showAudioSettings = [this]
     { showSettings(); };
+    editorContext.dawPicture = [this]
+    { return scheduler != nullptr ? scheduler->getDawPicture() : Grid8x8 {}; };
 
     auto& processor = *getProcessor();
     processor.setEditorContext (&editorContext);
 
-    scheduler = std::make_unique<Scheduler> (
-        *launchpad, *dawPort, processor, [this]
-        { return readDawPortName(); },
-        [this]
-        { refreshEditor(); });
+    scheduler = std::make_unique<Scheduler> (*launchpad, *dawPort, processor, [this]
+                                             { return readDawPortName(); });
 
     // The holder mutes the input by default; the meter always needs the live input.
     pluginHolder->getMuteInputValue().setValue (false);
@@ -141,12 +140,6 @@ void AppWindow::showSettings()
     options.escapeKeyTriggersCloseButton = true;
     options.componentToCentreAround = nullptr;
     options.launchAsync();
-}
-
-void AppWindow::refreshEditor()
-{
-    if (auto* content = dynamic_cast<ContentComponent*> (getContentComponent()))
-        content->refreshEditor();
 }
 
 // The audio device watch follows the scheduler's ticks, and so does the writing of the settings

@@ -63,7 +63,6 @@ public:
 
 private:
     juce::String readDawPortName() const;
-    void refreshEditor();
     void watchAudioDeviceAndSettings();
     void saveChangedSettings();
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ContentComponent.h"
 
-#include "ui/AppEditor.h"
 
 namespace glow
 {
@@ -35,12 +34,6 @@ void ContentComponent::resized()
 {
     if (editor != nullptr)
         editor->setBounds (getLocalBounds());
-}
-
-void ContentComponent::refreshEditor()
-{
-    if (auto* appEditor = dynamic_cast<AppEditor*> (editor.get()))
-        appEditor->refresh();
 }
 
 } // namespace glow

@@ -22,9 +22,6 @@ public:
 
     void resized() override;
 
-    /** Refreshes the app's editor (it has no timer of its own); nothing for any other editor. */
-    void refreshEditor();
-
 private:
     juce::AudioProcessor* processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

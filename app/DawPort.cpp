@@ -196,9 +196,11 @@ juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
     return " as " + McuHandshake::describeModel (pending.model);
 }
 
-bool DawPort::render (LaunchpadDriver& driver, Orientation orientation) noexcept
+Grid8x8 DawPort::picture() noexcept
 {
-    return receiver.updateGrid (driver, orientation, clock());
+    LaunchpadDriver frame;
+    receiver.updateGrid (frame, Orientation::BottomToTop, clock());
+    return frame.getCurrentGrid();
 }
 
 //==============================================================================

@@ -56,8 +56,8 @@ public:
     // The inbound messages since the last call (for the statistics line).
     int takeInboundCount() noexcept { return inboundCount.exchange (0, std::memory_order_relaxed); }
 
-    // Paints the meters into the frame buffer at the port's clock; see MCUReceiver::updateGrid.
-    bool render (LaunchpadDriver& driver, Orientation orientation) noexcept;
+    // The meters at the port's clock, upright; dark while the DAW is silent.
+    Grid8x8 picture() noexcept;
 
     const MCUReceiver& getReceiver() const noexcept { return receiver; }
 

@@ -2,58 +2,48 @@
 #pragma once
 
 #include "app/DawPort.h"
+#include "app/Housekeeping.h"
 #include "app/LaunchpadLink.h"
-#include "app/OutputQueue.h"
-#include "device/LaunchpadDriver.h"
+#include "app/ModeSwitch.h"
+#include "app/OutputPump.h"
 #include "processor/AppProcessor.h"
 
 #include <juce_events/juce_events.h>
 
 #include <functional>
-#include <vector>
 
 namespace glow
 {
 
-// The output scheduler: one tick every 8 ms, the only place LED messages leave for the Launchpad.
-// Each tick it finishes a pending takeover, follows the "mode" parameter (a switch logs, blanks the
-// pads of the mode it leaves and opens or closes the DAW port), and sends up to 20 messages from
-// the front of the current mode's queue: the audio meter's, filled from the processor's queue, or
-// the DAW meter's, filled from the DAW frame buffer that the DAW port paints. Once a second (a
-// statistics window) it writes the traffic line, checks that the Launchpad and the DAW port are
-// still there and retries a missing DAW port; once a minute it trims the log. Every second tick
-// refreshes the editor, so that one timer wakes the app instead of two.
-//
-// The mode the user chose is the processor's "mode" parameter; the scheduler follows it at its
-// next tick. The mode it has applied is the processor's DAW flag (whether the processor meters),
-// which only the scheduler sets: it keeps no copy of its own.
+// The output tick: 120 times a second it runs, in order, the parts that have work this tick. A
+// pending takeover holds everything else back; once a statistics window (housekeeping) the
+// Launchpad's connection is checked; the mode switch follows the "mode" parameter; then the pump
+// sends the current mode's picture: the processor's LED messages in audio mode, the DAW port's
+// picture, turned for the device, in DAW mode.
 //
 // Message thread only. The link, the DAW port and the processor outlive the scheduler.
-class Scheduler : public juce::Timer
+class Scheduler : private juce::Timer
 {
 public:
-    // The DAW port's name as the editor saved it; empty when none is chosen.
-    using DawPortName = std::function<juce::String()>;
-    using EditorRefresh = std::function<void()>;
+    using DawPortName = ModeSwitch::DawPortName;
 
     static constexpr int tickHz = 120;
-    static constexpr int statisticsTicks = 120;
-    static constexpr int trimWindows = 60;
-    static constexpr juce::int64 trimmedLogBytes = 524288;
-    static constexpr int sendBudget = 20;
+    static constexpr int statisticsTicks = Housekeeping::statisticsTicks;
 
-    Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, AppProcessor& processor, DawPortName dawPortName, EditorRefresh refreshEditor);
+    Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, AppProcessor& processor, DawPortName dawPortName);
     ~Scheduler() override;
 
-    // Starts the 120 Hz timer.
+    // Starts the timer.
     void start();
 
     // Stops the timer for good: a tick after this does nothing.
     void shutDown();
 
-    // What the timer does: first the X events that wait in Xlib's queue (see QueuedXEvents), then
-    // the tick.
-    void timerCallback() override;
+    // Stops the timer; ticks are then direct calls (tests).
+    void stopTicking() { stopTimer(); }
+
+    // One tick of the parts. The timer first hands over the X events that wait in Xlib's queue
+    // (see QueuedXEvents).
     void tick();
 
     // What else runs in step with the ticks (the window's audio device watch and settings files):
@@ -67,47 +57,28 @@ public:
     void repaintLaunchpad();
 
     // Opens the DAW port of that name (closing the one open first) and starts a blank DAW picture.
-    void openDawPort (const juce::String& name);
+    void openDawPort (const juce::String& name) { modeSwitch.openDawPort (name); }
 
-    // The mode the scheduler has applied: the processor's, which only the scheduler sets.
-    bool isDawActive() const noexcept { return processor.isDawMode(); }
-    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
+    // The DAW meter picture of the last tick, upright: what the pads show in DAW mode before the
+    // orientation turns it. Dark in audio mode.
+    const Grid8x8& getDawPicture() const noexcept { return dawPicture; }
+
+    bool isDawActive() const noexcept { return modeSwitch.isDawActive(); }
+    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return pump.getAudioQueue(); }
 
 private:
-    void followMode (bool statisticsWindowEnded);
-    void switchToDaw();
-    void switchToAudio();
-    void retryDawPort (bool statisticsWindowEnded);
-
-    // True on the tick that ends a statistics window.
-    bool keepStatistics();
-    void trimLogWhenDue();
-    void refreshEditorWhenDue();
-
-    void tickAudio();
-    void tickDaw();
-    int sendFromFront (OutputQueue& queue);
+    void timerCallback() override;
+    void showDawPicture();
 
     LaunchpadLink& launchpad;
     DawPort& dawPort;
     AppProcessor& processor;
-    DawPortName dawPortName;
-    EditorRefresh refreshEditor;
+    OutputPump pump;
+    ModeSwitch modeSwitch;
+    Housekeeping housekeeping;
     TickListener tickListener;
-
-    OutputQueue audioQueue { "audio" };
-    OutputQueue dawQueue { "MCU" };
-    std::vector<MidiMsg> drainBuffer;
-    LaunchpadDriver dawDriver;
-
+    Grid8x8 dawPicture {};
     bool shutDownDone = false;
-    juce::String triedDawPortName; // the DAW port name of the last opening, whether it opened or not
-
-    int tickCounter = 0;
-    int ticksUntilEditorRefresh = 0;
-    int audioSentCount = 0;
-    int dawSentCount = 0;
-    int windowsSinceTrim = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Scheduler)
 };

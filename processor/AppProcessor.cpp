@@ -397,17 +397,6 @@ void AppProcessor::setDawMode (bool enabled) noexcept
     dawMode.store (enabled);
 }
 
-void AppProcessor::setDawGrid (const Grid8x8& grid) noexcept
-{
-    dawGrid = grid;
-    dawGridValid = true;
-}
-
-void AppProcessor::clearDawGrid() noexcept
-{
-    dawGridValid = false;
-}
-
 } // namespace glow
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

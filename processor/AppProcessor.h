@@ -102,12 +102,6 @@ public:
     void setDawMode (bool enabled) noexcept;
     bool isDawMode() const noexcept { return dawMode.load(); }
 
-    // Message thread: the DAW meter picture for the editor's preview.
-    void setDawGrid (const Grid8x8& grid) noexcept;
-    void clearDawGrid() noexcept;
-    const Grid8x8& getDawGrid() const noexcept { return dawGrid; }
-    bool isDawGridValid() const noexcept { return dawGridValid; }
-
     const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
     const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
 
@@ -158,9 +152,6 @@ private:
 
     // The due frame's LED messages, reused from frame to frame so painting does not allocate.
     juce::MidiBuffer frameOutput;
-
-    Grid8x8 dawGrid {};
-    bool dawGridValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppProcessor)
 };

@@ -188,7 +188,8 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 
         // The scheduler's DAW meter and the preview it hands over.
         receiver.updateGrid (dawDriver, (glow::Orientation) (round % 4));
-        processor.setDawGrid (receiver.buildPreviewGrid());
+        const auto preview = receiver.buildPreviewGrid();
+        juce::ignoreUnused (preview);
         juce::MidiBuffer dawOutput;
         dawDriver.generateMidiOutput (dawOutput, 0);
         for (const auto metadata : dawOutput)
@@ -227,7 +228,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     VirtualMidiPorts ports;
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     auto window = std::make_unique<AppWindow> (&ports);
-    window->getScheduler().stopTimer();
+    window->getScheduler().stopTicking();
     window->getDawSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
     processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AppEditor.h"
 
-#include "device/MidiPorts.h"
 #include "device/LaunchpadProtocol.h"
+#include "device/MidiPorts.h"
 #include "engines/AudioPicture.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
@@ -151,6 +151,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
         component->setComponentID (id);
 
     syncRadioButtons();
+    startTimerHz (refreshHz);
 }
 
 AppEditor::~AppEditor()
@@ -416,26 +417,10 @@ void AppEditor::drawBrand (juce::Graphics& g, juce::Rectangle<int> area)
     g.drawText (name, juce::Rectangle<float> (x0 + sw + 2.0f, y, nw + 4.0f, h), juce::Justification::centredLeft, false);
 }
 
-// The warnings, the clusters and the preview draw themselves; these draw as they do.
-void AppEditor::drawWarnings (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    warnings.drawWarnings (g, area);
-}
-
-void AppEditor::drawArrowClusters (juce::Graphics& g, juce::Rectangle<float> outer, juce::Rectangle<float> grid, int orientation)
-{
-    orientationPicker.drawArrowClusters (g, outer, grid, orientation);
-}
-
-void AppEditor::drawMeterPreview (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    PadPreview::drawPads (g, area, currentPads());
-}
-
 Grid8x8 AppEditor::currentPads() const
 {
     if (processor.getMode() == Mode::daw)
-        return processor.getDawGrid();
+        return context.dawPicture ? context.dawPicture() : Grid8x8 {};
 
     // The Launchpad's picture, upright, with both channels whatever the input and the mono sum.
     const auto style = (MeterStyle) readInt (ids::meterStyle);

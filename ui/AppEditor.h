@@ -4,8 +4,8 @@
 #include "device/LaunchpadProtocol.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
-#include "ui/EditorContext.h"
 #include "ui/DevicePicker.h"
+#include "ui/EditorContext.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 #include "ui/ModeTab.h"
@@ -41,7 +41,8 @@ class AppProcessor;
 
     Message thread only. The processor and what the context points to outlive the editor.
 */
-class AppEditor : public juce::AudioProcessorEditor
+class AppEditor : public juce::AudioProcessorEditor,
+                  private juce::Timer
 {
 public:
     static constexpr int defaultWidth = 640;
@@ -49,8 +50,7 @@ public:
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
 
-    /** How often refresh() is called. The editor has no timer of its own: the main window calls
-        it from its 120 Hz timer, so the app wakes for one timer instead of two. */
+    /** How often the editor's timer calls refresh(). */
     static constexpr int refreshHz = 60;
 
     /** The device lists are refreshed every this many refreshes (once a second; listing the
@@ -115,9 +115,7 @@ private:
     void styleActiveLabels (bool audio);
 
     void drawBrand (juce::Graphics&, juce::Rectangle<int> area);
-    void drawWarnings (juce::Graphics&, juce::Rectangle<int> area);
-    void drawArrowClusters (juce::Graphics&, juce::Rectangle<float> outer, juce::Rectangle<float> grid, int orientation);
-    void drawMeterPreview (juce::Graphics&, juce::Rectangle<int> area);
+    void timerCallback() override { refresh(); }
 
     AppProcessor& processor;
     EditorContext context;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/LaunchpadProtocol.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -27,6 +29,9 @@ struct EditorContext
 
     // Opens the audio settings dialog.
     std::function<void()> showAudioSettings;
+
+    // The DAW meter picture the pads show now, upright.
+    std::function<Grid8x8()> dawPicture;
 };
 
 } // namespace glow

@@ -475,8 +475,8 @@ TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
         LaunchpadMeterApp::logStartupDiagnostics();
 
         startMetering();
-        tick (glow::Scheduler::statisticsTicks * glow::Scheduler::trimWindows); // writes RATE lines and trims
-        trimLogFile (glow::Scheduler::trimmedLogBytes);
+        tick (glow::Scheduler::statisticsTicks * glow::Housekeeping::trimWindows); // writes RATE lines and trims
+        trimLogFile (glow::Housekeeping::trimmedLogBytes);
         window.reset();
         juce::Logger::setCurrentLogger (&log);
     }

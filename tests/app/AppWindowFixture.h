@@ -120,7 +120,7 @@ protected:
             ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
 
         window = std::make_unique<AppWindow> (&ports);
-        window->getScheduler().stopTimer();
+        window->getScheduler().stopTicking();
         window->getDawPort().setClock (manualClock());
         processor().prepareToPlay (kSampleRate, kDueBlock);
     }

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+// JUCE's own step of its message loop (the loop that modal loops run), so that a test can let the
+// editor's timer fire without a modal loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using namespace glow;
@@ -85,8 +92,9 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
     EXPECT_TRUE (launchpad().getErrors().isEmpty());
 }
 
-// The editor has no timer of its own: the window's ticks refresh it, every second one.
-TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
+// The editor follows the parameters on its own timer: with the scheduler stopped, the message loop
+// alone brings a mode change to the tabs.
+TEST_F (AppWindowTest, TheEditorRefreshesItself)
 {
     startTakenOver();
     auto* dawTab = dynamic_cast<glow::ModeTab*> (findById (*window, "dawTab"));
@@ -95,8 +103,13 @@ TEST_F (AppWindowTest, TheWindowsTicksRefreshTheEditor)
     for (const auto mode : { 1.0f, 0.0f, 1.0f })
     {
         setParameter ("mode", mode);
-        tick (2);
-        EXPECT_EQ (dawTab->isActive(), mode == 1.0f);
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+        while (dawTab->isActive() != (mode == 1.0f) && juce::Time::getMillisecondCounter() < deadline)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+
+        EXPECT_EQ (dawTab->isActive(), mode == 1.0f) << "the editor did not follow the mode within 5 s";
     }
 }
 

@@ -33,11 +33,8 @@ protected:
         link = std::make_unique<LaunchpadLink> (ports);
         dawPort = std::make_unique<DawPort> (ports);
         dawPort->setClock (manualClock());
-        scheduler = std::make_unique<Scheduler> (
-            *link, *dawPort, audioProcessor, [this]
-            { return dawPortName; },
-            [this]
-            { ++editorRefreshes; });
+        scheduler = std::make_unique<Scheduler> (*link, *dawPort, audioProcessor, [this]
+                                                 { return dawPortName; });
 
         if (link->takeOverRemembered ({}))
             scheduler->repaintLaunchpad();
@@ -63,7 +60,6 @@ protected:
 
     glow::AppProcessor audioProcessor;
     juce::String dawPortName; // as the editor saved it
-    int editorRefreshes = 0;
     std::unique_ptr<LaunchpadLink> link;
     std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<Scheduler> scheduler;
@@ -163,7 +159,6 @@ TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW" }));
     EXPECT_TRUE (scheduler->isDawActive());
     EXPECT_TRUE (processor().isDawMode());
-    EXPECT_TRUE (processor().isDawGridValid());
     EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::Rgb {}); // the blank DAW meter repainted every pad
 
     setParameter ("mode", 0.0f);
@@ -171,7 +166,6 @@ TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
     EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio" }));
     EXPECT_FALSE (scheduler->isDawActive());
     EXPECT_FALSE (processor().isDawMode());
-    EXPECT_FALSE (processor().isDawGridValid());
 
     produceFrame (1.0f); // the forced refresh repaints the audio meter in full
     tick();
@@ -400,12 +394,12 @@ TEST_F (SchedulerTest, LogIsTrimmedEverySixtyStatisticsWindows)
     for (int i = 0; i < 20000; ++i)
         big += "12:00:00.000  line " + std::to_string (i) + " of a long log\r\n";
     logFile.replaceWithData (big.data(), big.size());
-    ASSERT_GT (logFile.getSize(), Scheduler::trimmedLogBytes);
+    ASSERT_GT (logFile.getSize(), Housekeeping::trimmedLogBytes);
 
-    tick (Scheduler::statisticsTicks * Scheduler::trimWindows - 1);
-    EXPECT_GT (logFile.getSize(), Scheduler::trimmedLogBytes);
+    tick (Scheduler::statisticsTicks * Housekeeping::trimWindows - 1);
+    EXPECT_GT (logFile.getSize(), Housekeeping::trimmedLogBytes);
     tick();
-    EXPECT_LE (logFile.getSize(), Scheduler::trimmedLogBytes);
+    EXPECT_LE (logFile.getSize(), Housekeeping::trimmedLogBytes);
     EXPECT_TRUE (logFile.loadFileAsString().endsWith ("line 19999 of a long log\r\n"));
 }
 
@@ -494,20 +488,14 @@ TEST_F (SchedulerTest, HandshakeNeedsAnOpenDawOutput)
 }
 
 //==============================================================================
-// The editor has no timer of its own; after the shutdown nothing runs, not even a tick that the
-// timer had already queued.
-TEST_F (SchedulerTest, EverySecondTickRefreshesTheEditorAndNothingRunsAfterShutDown)
+// After the shutdown nothing runs, not even a tick that the timer had already queued.
+TEST_F (SchedulerTest, NothingRunsAfterShutDown)
 {
     startTakenOver();
-    editorRefreshes = 0;
-    tick (Scheduler::tickHz);
-    EXPECT_EQ (editorRefreshes, 60);
-
     produceFrame (1.0f);
     const auto sent = launchpad().getMessageCount();
     scheduler->shutDown();
     tick (Scheduler::statisticsTicks);
-    EXPECT_EQ (editorRefreshes, 60);
     EXPECT_EQ (launchpad().getMessageCount(), sent);
     EXPECT_TRUE (log.take().isEmpty());
 }

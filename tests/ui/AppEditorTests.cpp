@@ -547,7 +547,7 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
     for (int c = 0; c < 8; ++c)
         for (int r = 7 - c; r < 8; ++r)
             daw[(size_t) r][(size_t) c] = Color::make ((std::uint8_t) (1 + c), 15);
-    f.processor.setDawGrid (daw);
+    f.dawPicture = daw;
     f.set ("mode", 1.0f);
     editor.refresh();
     expectPreviewShows (f.paint(), daw);
@@ -572,13 +572,13 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
     Fixture f;
     Grid8x8 daw {};
     daw[7][0] = Color::make (1, 15);
-    f.processor.setDawGrid (daw);
+    f.dawPicture = daw;
     f.set ("mode", 1.0f);
     auto& editor = f.makeEditor();
     auto& repaints = recordRepaints (editor);
 
     daw[3][5] = Color::make (5, 15);
-    f.processor.setDawGrid (daw);
+    f.dawPicture = daw;
     editor.refresh();
 
     // Cells of 37 from (268, 93); the glow reaches one pixel further.

@@ -2,7 +2,8 @@
 #pragma once
 
 // A processor on virtual devices, with a ".mcu" settings file of the test's own, prepared and
-// ready for an editor, and the context an editor is made with; Ports is the port layer (the virtual one, or a test's variant of it).
+// ready for an editor, and the context an editor is made with; Ports is the port layer (the
+// virtual one, or a test's variant of it).
 
 #include "processor/AppProcessor.h"
 #include "ui/EditorContext.h"
@@ -21,6 +22,8 @@ struct EditorFixture
 
     EditorFixture()
     {
+        context.dawPicture = [this]
+        { return dawPicture; };
         processor.setEditorContext (&context);
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
@@ -63,7 +66,8 @@ struct EditorFixture
                                   .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
     juce::PropertiesFile settings { settingsFile, settingsOptions() };
     Ports ports;
-    EditorContext context { &ports, &settings, {}, nullptr };
+    EditorContext context { &ports, &settings, {}, nullptr, nullptr };
+    Grid8x8 dawPicture {}; // what the scheduler would hand the editor in DAW mode
     AppProcessor processor;
 };
 } // namespace glow::test

@@ -40,7 +40,7 @@ struct Fixture : test::EditorFixture<VirtualMidiPorts>
 
         LaunchpadDriver driver;
         receiver.updateGrid (driver, Orientation::BottomToTop, now);
-        processor.setDawGrid (receiver.buildPreviewGrid());
+        dawPicture = receiver.buildPreviewGrid();
     }
 
     AppEditor& editor()

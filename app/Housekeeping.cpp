@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Housekeeping.h"
+
+#include "app/Log.h"
+
+namespace glow
+{
+
+Housekeeping::Housekeeping (DawPort& dawPortToUse, OutputPump& pumpToUse)
+    : dawPort (dawPortToUse)
+    , pump (pumpToUse)
+{
+}
+
+bool Housekeeping::tick()
+{
+    if (++ticksInWindow < statisticsTicks)
+        return false;
+
+    ticksInWindow = 0;
+    writeStatistics();
+    trimLogWhenDue();
+    return true;
+}
+
+// A window without traffic writes nothing. The DAW side keeps the names "mcu=" and "mcu_queue=",
+// which the tools that read the log look for.
+void Housekeeping::writeStatistics()
+{
+    const auto inbound = dawPort.takeInboundCount();
+    const auto traffic = pump.takeTraffic();
+
+    if (inbound > 0 || traffic.audioSent > 0 || traffic.dawSent > 0)
+        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (traffic.audioSent) + " mcu=" + juce::String (traffic.dawSent) + " mcu_queue=" + juce::String (traffic.dawQueued) + " audio_queue=" + juce::String (traffic.audioQueued));
+}
+
+void Housekeeping::trimLogWhenDue()
+{
+    if (++windowsSinceTrim < trimWindows)
+        return;
+
+    windowsSinceTrim = 0;
+    trimLogFile (trimmedLogBytes);
+}
+
+} // namespace glow

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ModeSwitch.h"
+
+#include "app/Log.h"
+
+namespace glow
+{
+
+ModeSwitch::ModeSwitch (DawPort& dawPortToUse, OutputPump& pumpToUse, AppProcessor& processorToUse, DawPortName portName)
+    : dawPort (dawPortToUse)
+    , pump (pumpToUse)
+    , processor (processorToUse)
+    , dawPortName (std::move (portName))
+{
+}
+
+void ModeSwitch::follow (bool checkDue)
+{
+    // A port that vanished while open never delivers again, not even when a port of that name
+    // comes back. Once a check window, an open DAW port that is no longer listed is closed, so
+    // that the retry below reopens it when it returns.
+    if (checkDue && isDawActive() && dawPort.isOpen() && ! dawPort.isListed())
+        dawPort.close();
+
+    const auto dawWanted = processor.getMode() == Mode::daw;
+    const auto dawActive = isDawActive();
+
+    if (dawWanted && ! dawActive)
+        switchToDaw();
+    else if (! dawWanted && dawActive)
+        switchToAudio();
+    else if (dawWanted && ! dawPort.isOpen())
+        retryDawPort (checkDue);
+}
+
+// The processor meters only in audio mode: while the DAW port is missing in DAW mode, the
+// processor does not fill a queue that nobody serves.
+void ModeSwitch::switchToDaw()
+{
+    logT ("MODE SWITCH " + LogText::arrow + " DAW");
+    processor.setDawMode (true);
+
+    pump.clearDawPads();
+    pump.resendDawPads();
+
+    const auto name = dawPortName();
+
+    if (name.isNotEmpty())
+        openDawPort (name);
+}
+
+void ModeSwitch::switchToAudio()
+{
+    logT ("MODE SWITCH " + LogText::arrow + " Audio");
+    pump.blankDawPads();
+    dawPort.close();
+
+    processor.setDawMode (false);
+    processor.forceFullRefresh();
+}
+
+void ModeSwitch::retryDawPort (bool checkDue)
+{
+    const auto name = dawPortName();
+
+    if (name.isNotEmpty() && (checkDue || name != triedDawPortName))
+        openDawPort (name);
+}
+
+void ModeSwitch::openDawPort (const juce::String& name)
+{
+    dawPort.close();
+    triedDawPortName = name;
+
+    if (name.isEmpty() || ! dawPort.open (name))
+        return;
+
+    pump.resendDawPads();
+    pump.clearDawPads();
+    logT ("NOTE: Launchpad MIDI input not yet opened " + LogText::dash + " bank switching requires opening the Launchpad as both input and output.");
+}
+
+} // namespace glow

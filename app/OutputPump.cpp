@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/OutputPump.h"
+
+namespace glow
+{
+
+OutputPump::OutputPump (LaunchpadLink& launchpadToUse)
+    : launchpad (launchpadToUse)
+{
+    dawFrame.setThrottleEnabled (false);
+}
+
+void OutputPump::pumpAudio (AppProcessor& processor)
+{
+    if (! launchpad.canSend())
+        return;
+
+    processor.drainMidiQueue (drained);
+    audioQueue.append (drained);
+    drained.clear();
+
+    audioSent += sendFromFront (audioQueue);
+}
+
+void OutputPump::pumpDaw (const Grid8x8& pads)
+{
+    dawFrame.setGrid (pads);
+
+    juce::MidiBuffer output;
+    dawFrame.generateMidiOutput (output, 0);
+    dawQueue.append (output);
+
+    if (! launchpad.canSend())
+    {
+        dawQueue.clear();
+        return;
+    }
+
+    dawSent += sendFromFront (dawQueue);
+}
+
+void OutputPump::resendDawPads() noexcept
+{
+    dawFrame.invalidateSentState();
+}
+
+void OutputPump::clearDawPads() noexcept
+{
+    dawFrame.clearAll();
+}
+
+void OutputPump::blankDawPads()
+{
+    dawFrame.clearAll();
+
+    if (! launchpad.canSend())
+        return;
+
+    juce::MidiBuffer blanking;
+    dawFrame.generateMidiOutput (blanking, 0);
+    launchpad.sendAll (blanking, "ERROR: MIDI send failed during mode switch");
+}
+
+OutputPump::Traffic OutputPump::takeTraffic() noexcept
+{
+    const Traffic traffic { audioSent, dawSent, audioQueue.size(), dawQueue.size() };
+    audioSent = 0;
+    dawSent = 0;
+    return traffic;
+}
+
+int OutputPump::sendFromFront (OutputQueue& queue)
+{
+    return queue.sendFromFront (sendBudget, [this] (const MidiMsg& message)
+                                { return launchpad.send (message); });
+}
+
+} // namespace glow
