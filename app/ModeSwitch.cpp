@@ -29,8 +29,8 @@ void ModeSwitch::follow (bool checkDue)
         switchToDaw();
     else if (! dawWanted && dawActive)
         switchToAudio();
-    else if (dawWanted && ! dawPort.isOpen())
-        retryDawPort (checkDue);
+    else if (dawWanted)
+        followDawPortChoice (checkDue);
 }
 
 // The processor meters only in audio mode: while the DAW port is missing in DAW mode, the
@@ -59,11 +59,16 @@ void ModeSwitch::switchToAudio()
     processor.forceFullRefresh();
 }
 
-void ModeSwitch::retryDawPort (bool checkDue)
+// Another port chosen while one is open is opened in its place at once, and "none" closes it. A
+// port that is not there is looked for again once a check window (about once a second), not on
+// every tick; a port the user has just chosen is tried at once.
+void ModeSwitch::followDawPortChoice (bool checkDue)
 {
     const auto name = dawPortName();
+    const auto due = dawPort.isOpen() ? name != dawPort.getName()
+                                      : name.isNotEmpty() && (checkDue || name != triedDawPortName);
 
-    if (name.isNotEmpty() && (checkDue || name != triedDawPortName))
+    if (due)
         openDawPort (name);
 }
 

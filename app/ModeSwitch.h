@@ -10,10 +10,10 @@
 namespace glow
 {
 
-// Follows the "mode" parameter and keeps the DAW port open while in DAW mode. A switch logs, blanks
-// the pads of the mode it leaves, and opens or closes the DAW port; in DAW mode a port that is
-// missing is looked for again once a check window (about once a second), and one the user has just
-// chosen at once.
+// Follows the "mode" parameter and, in DAW mode, the DAW port the user chose. A switch logs, blanks
+// the pads of the mode it leaves, and opens or closes the DAW port; in DAW mode a port the user
+// has just chosen is opened at once (in place of the one open), and a port that is missing is
+// looked for again once a check window (about once a second).
 //
 // The mode the user chose is the processor's "mode" parameter. The mode applied is the processor's
 // DAW flag (whether the processor meters), which only this class sets: it keeps no copy of its own.
@@ -39,7 +39,7 @@ public:
 private:
     void switchToDaw();
     void switchToAudio();
-    void retryDawPort (bool checkDue);
+    void followDawPortChoice (bool checkDue);
 
     DawPort& dawPort;
     OutputPump& pump;

@@ -54,7 +54,11 @@ protected:
     // on how long the machine took between a send and a tick (a slow build once made a strip fall
     // between the two).
     void advanceClock (double ms) { clockMs = clockMs.load() + ms; }
-    DawPort::Clock manualClock() { return [this] { return clockMs.load(); }; }
+    DawPort::Clock manualClock()
+    {
+        return [this]
+        { return clockMs.load(); };
+    }
 
     LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
 

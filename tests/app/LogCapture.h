@@ -43,6 +43,17 @@ private:
     juce::StringArray lines;
 };
 
+// Whether a line contains the text: tests say what a line must carry, so that a reworded line
+// breaks only the tests about it.
+inline bool hasLine (const juce::StringArray& lines, const juce::String& text)
+{
+    for (const auto& line : lines)
+        if (line.contains (text))
+            return true;
+
+    return false;
+}
+
 inline juce::StringArray linesOf (std::initializer_list<juce::String> items)
 {
     juce::StringArray result;

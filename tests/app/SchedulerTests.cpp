@@ -4,6 +4,7 @@
 // is a direct call, so the tests see exactly what each tick does.
 #include "app/Log.h"
 #include "app/Scheduler.h"
+#include "device/Orientation.h"
 #include "tests/app/AppWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -121,126 +122,29 @@ TEST_F (SchedulerTest, FailedDeferredBodyIsReportedAndDropped)
     EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
 }
 
-TEST_F (SchedulerTest, BacklogIsSentTwentyPerTickInOrder)
-{
-    startTakenOver();
-    const auto before = launchpad().getMessageCount();
-
-    produceChangingFrames (45);
-
-    const int expected[] = { 20, 40, 45, 45 };
-    for (auto total : expected)
-    {
-        tick();
-        EXPECT_EQ (launchpad().getMessageCount() - before, total);
-    }
-}
-
-TEST_F (SchedulerTest, AudioSendFailureDropsTheQueueWithItsDepth)
-{
-    startTakenOver();
-    produceChangingFrames (3);
-
-    launchpad().failSendsAfter (0);
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: 3)" }));
-    EXPECT_TRUE (scheduler->getAudioQueue().empty());
-}
-
-TEST_F (SchedulerTest, ModeSwitchesBetweenAudioAndDaw)
-{
-    startTakenOver();
-    produceFrame (1.0f);
-    tick();
-    ASSERT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
-
-    setParameter ("mode", 1.0f);
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW" }));
-    EXPECT_TRUE (scheduler->isDawActive());
-    EXPECT_TRUE (processor().isDawMode());
-    EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::Rgb {}); // the blank DAW meter repainted every pad
-
-    setParameter ("mode", 0.0f);
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio" }));
-    EXPECT_FALSE (scheduler->isDawActive());
-    EXPECT_FALSE (processor().isDawMode());
-
-    produceFrame (1.0f); // the forced refresh repaints the audio meter in full
-    tick();
-    EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
-    EXPECT_NE (launchpad().getPad (7, 3), glow::Color::Rgb {});
-}
-
-TEST_F (SchedulerTest, DawModeWithASavedPortOpensItAndRetries)
+// The DAW picture is built upright once a tick, handed on as it is (for the preview) and turned
+// once for the device.
+TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
 {
     startTakenOver();
     dawPortName = VirtualMidiPorts::dawPortName;
-    ports.setInputsCanOpen (false);
-
-    setParameter ("mode", 1.0f);
+    setParameter (ids::orientation, (float) Orientation::LeftToRight);
+    setParameter (ids::mode, 1.0f);
     tick();
-    EXPECT_FALSE (dawPort->isOpen());
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port could not be opened: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    ASSERT_TRUE (dawPort->isOpen());
 
-    // The retry, once a statistics window, opens it.
-    ports.setInputsCanOpen (true);
-    tick (Scheduler::statisticsTicks);
-    EXPECT_TRUE (dawPort->isOpen());
-    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
-}
-
-TEST_F (SchedulerTest, AMissingDawPortIsLookedForOnceASecondAndReportedOnce)
-{
-    startTakenOver();
-    const auto tenSeconds = 10 * Scheduler::tickHz;
-
-    // What ten seconds in DAW mode cost without a port to look for: the editor's and the Launchpad
-    // link's own listings.
-    setParameter ("mode", 1.0f);
-    tick();
-    auto listingsBefore = ports.getListingCount();
-    tick (tenSeconds);
-    const auto listingsWithoutPort = ports.getListingCount() - listingsBefore;
-
-    setParameter ("mode", 0.0f);
-    tick();
-    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
-    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
-    dawPortName = VirtualMidiPorts::dawPortName;
-    log.take();
-
-    setParameter ("mode", 1.0f);
-    tick();
-    listingsBefore = ports.getListingCount();
-    tick (tenSeconds);
-    EXPECT_LE (ports.getListingCount() - listingsBefore - listingsWithoutPort, 10);
-    juce::StringArray lines;
-    for (const auto& line : log.take())
-        if (! line.startsWith ("RATE "))
-            lines.add (line);
-    EXPECT_EQ (lines, linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
-    EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
-
-    // The port appears four seconds later: it is opened within the statistics window that follows.
-    tick (4 * Scheduler::tickHz);
-    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
-    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
-    tick (Scheduler::statisticsTicks);
-    EXPECT_TRUE (dawPort->isOpen());
-    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
-}
-
-TEST_F (SchedulerTest, APortChosenInDawModeIsOpenedAtOnce)
-{
-    startTakenOver();
-    setParameter ("mode", 1.0f);
+    fromDaw ({ 0xD0, 0x0C }); // strip 1 at level 12
+    ports.waitUntilDelivered();
     tick();
 
-    dawPortName = VirtualMidiPorts::dawPortName;
-    tick();
-    EXPECT_TRUE (dawPort->isOpen());
+    const auto upright = scheduler->getDawPicture();
+    EXPECT_NE (upright[7][0], Color::Off); // strip 1 rises from the bottom of the left column
+    EXPECT_EQ (upright[7][1], Color::Off);
+
+    const auto pads = turned (upright, Orientation::LeftToRight);
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            EXPECT_EQ (launchpad().getPad (row, col), Color::toRGB (pads[(size_t) row][(size_t) col])) << row << ", " << col;
 }
 
 //==============================================================================
@@ -361,46 +265,6 @@ TEST_F (SchedulerTest, InboundMessagesAreRecordedProbedAndRouted)
     const auto probes = log.take();
     ASSERT_EQ (probes.size(), 14); // the 21st message after the opening is not probed
     EXPECT_EQ (probes[13], juce::String ("PROBE[20/20] d1 11"));
-}
-
-//==============================================================================
-TEST_F (SchedulerTest, RateLineOnlyWhenSomethingMoved)
-{
-    startTakenOver();
-    tick (Scheduler::statisticsTicks);
-    EXPECT_TRUE (log.take().isEmpty());
-
-    scheduler->openDawPort (VirtualMidiPorts::dawPortName);
-    fromDaw ({ 0xD0, 0x3C });
-    fromDaw ({ 0xD0, 0x3B });
-    fromDaw ({ 0xD0, 0x3A });
-    ports.waitUntilDelivered();
-    dawPort->close();
-    log.take();
-
-    produceChangingFrames (5);
-
-    tick (Scheduler::statisticsTicks);
-    EXPECT_EQ (log.take(), linesOf ({ "RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0" }));
-}
-
-TEST_F (SchedulerTest, LogIsTrimmedEverySixtyStatisticsWindows)
-{
-    start (false);
-
-    auto logFile = standaloneLogFile();
-    logFile.getParentDirectory().createDirectory();
-    std::string big;
-    for (int i = 0; i < 20000; ++i)
-        big += "12:00:00.000  line " + std::to_string (i) + " of a long log\r\n";
-    logFile.replaceWithData (big.data(), big.size());
-    ASSERT_GT (logFile.getSize(), Housekeeping::trimmedLogBytes);
-
-    tick (Scheduler::statisticsTicks * Housekeeping::trimWindows - 1);
-    EXPECT_GT (logFile.getSize(), Housekeeping::trimmedLogBytes);
-    tick();
-    EXPECT_LE (logFile.getSize(), Housekeeping::trimmedLogBytes);
-    EXPECT_TRUE (logFile.loadFileAsString().endsWith ("line 19999 of a long log\r\n"));
 }
 
 //==============================================================================

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ModeSwitch.h"
+#include "tests/app/PartsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace glow;
+using namespace glow::test;
+
+class ModeSwitchTest : public PartsFixture
+{
+protected:
+    void TearDown() override
+    {
+        modeSwitch.reset();
+        pump.reset();
+        PartsFixture::TearDown();
+    }
+
+    void start()
+    {
+        startDevices (true);
+        pump = std::make_unique<OutputPump> (*link);
+        modeSwitch = std::make_unique<ModeSwitch> (*dawPort, *pump, processor(), [this]
+                                                   { return dawPortName; });
+    }
+
+    // Follows the mode for a second of ticks, the check due on the last one.
+    void followASecond()
+    {
+        for (int tick = 1; tick < 120; ++tick)
+            modeSwitch->follow (false);
+        modeSwitch->follow (true);
+    }
+
+    juce::String dawPortName; // as the editor saved it
+    std::unique_ptr<OutputPump> pump;
+    std::unique_ptr<ModeSwitch> modeSwitch;
+};
+} // namespace
+
+// Each switch logs and leaves nothing of the mode it leaves on the pads.
+TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
+{
+    start();
+    produceFrame (1.0f);
+    pump->pumpAudio (processor());
+    ASSERT_NE (launchpad().getPad (7, 3), Color::Rgb {});
+
+    setParameter (ids::mode, 1.0f);
+    modeSwitch->follow (false);
+    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " DAW"));
+    EXPECT_TRUE (modeSwitch->isDawActive());
+    EXPECT_TRUE (processor().isDawMode());
+    pump->pumpDaw ({}); // the blank DAW picture repaints every pad
+    EXPECT_EQ (launchpad().getPad (7, 3), Color::Rgb {});
+
+    Grid8x8 lit {};
+    lit[7][0] = 0x7F;
+    pump->pumpDaw (lit);
+    ASSERT_NE (launchpad().getPad (7, 0), Color::Rgb {});
+
+    setParameter (ids::mode, 0.0f);
+    modeSwitch->follow (false);
+    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " Audio"));
+    EXPECT_FALSE (modeSwitch->isDawActive());
+    EXPECT_EQ (launchpad().getPad (7, 0), Color::Rgb {}); // blanked at once
+
+    produceFrame (1.0f); // the forced refresh repaints the audio meter in full
+    pump->pumpAudio (processor());
+    EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
+}
+
+// A port that failed is tried again once a check window, not on every tick, and reported once; a
+// port the user has just chosen is opened at once.
+TEST_F (ModeSwitchTest, AMissingDawPortIsRetriedAtEachCheckAndReportedOnce)
+{
+    start();
+    dawPortName = VirtualMidiPorts::dawPortName;
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+
+    setParameter (ids::mode, 1.0f);
+    const auto listingsBefore = ports.getListingCount();
+    for (int second = 0; second < 10; ++second)
+        followASecond();
+    EXPECT_LE (ports.getListingCount() - listingsBefore, 11); // the switch's opening, then once a second
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    modeSwitch->follow (false);
+    EXPECT_FALSE (dawPort->isOpen());
+    modeSwitch->follow (true);
+    EXPECT_TRUE (dawPort->isOpen());
+    EXPECT_TRUE (hasLine (log.take(), "MCU input opened: Glowstack Virtual DAW"));
+
+    // Another choice replaces the open port on the next tick, check or not; "none" closes it.
+    dawPortName = "Another";
+    modeSwitch->follow (false);
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_TRUE (hasLine (log.take(), "WARNING: MCU port not found: Another"));
+    dawPortName = VirtualMidiPorts::dawPortName;
+    modeSwitch->follow (false);
+    EXPECT_TRUE (dawPort->isOpen());
+    dawPortName = {};
+    modeSwitch->follow (false);
+    EXPECT_FALSE (dawPort->isOpen());
+    followASecond();
+    EXPECT_FALSE (dawPort->isOpen());
+}
+
+// A port that vanished while open never delivers again: it is closed at the next check and
+// reopened at a check once it is back.
+TEST_F (ModeSwitchTest, AVanishedPortIsClosedAndReopenedAtTheChecks)
+{
+    start();
+    dawPortName = VirtualMidiPorts::dawPortName;
+    setParameter (ids::mode, 1.0f);
+    modeSwitch->follow (false);
+    ASSERT_TRUE (dawPort->isOpen());
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
+    modeSwitch->follow (false);
+    EXPECT_TRUE (dawPort->isOpen());
+    modeSwitch->follow (true);
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_TRUE (hasLine (log.take(), "MCU port closed: Glowstack Virtual DAW"));
+
+    ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
+    followASecond();
+    EXPECT_TRUE (dawPort->isOpen());
+}
