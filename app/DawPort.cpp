@@ -196,9 +196,9 @@ juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
     return " as " + McuHandshake::describeModel (pending.model);
 }
 
-bool DawPort::render (LaunchpadDriver& driver, Orientation orientation) noexcept
+Grid8x8 DawPort::picture() noexcept
 {
-    return receiver.updateGrid (driver, orientation, clock());
+    return meterPicture.paint (meters, clock());
 }
 
 //==============================================================================
@@ -216,16 +216,10 @@ void DawPort::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
             logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
     }
 
-    if (isForReceiver (message))
-        receiver.processIncomingMidi (message, nowMs);
+    if (McuMeters::accepts (message))
+        meters.process (message, nowMs);
     else
         handshake.noteRequest (message);
-}
-
-bool DawPort::isForReceiver (const juce::MidiMessage& message) noexcept
-{
-    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
-    return message.isChannelPressure() || isArmNote;
 }
 
 } // namespace glow

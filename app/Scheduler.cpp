@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "app/QueuedXEvents.h"
+#include "device/Orientation.h"
 #include "ui/AppEditor.h"
 
 namespace glow
@@ -20,8 +21,6 @@ Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppP
       dawPortName (std::move (portName)),
       refreshEditor (std::move (refresh))
 {
-    dawDriver.setLayout (LayoutMode::Programmer);
-    dawDriver.setThrottleEnabled (false);
 }
 
 Scheduler::~Scheduler()
@@ -225,8 +224,9 @@ void Scheduler::tickAudio()
 void Scheduler::tickDaw()
 {
     const auto orientation = processor.getRawParameterAsInt (ids::orientation);
-    dawPort.render (dawDriver, (Orientation) orientation);
-    processor.setDawGrid (dawPort.getReceiver().buildPreviewGrid());
+    const auto picture = dawPort.picture();
+    dawDriver.setGrid (turned (picture, (Orientation) orientation));
+    processor.setDawGrid (picture);
 
     juce::MidiBuffer output;
     dawDriver.generateMidiOutput (output, 0);

@@ -4,7 +4,7 @@
 #include "app/DawPort.h"
 #include "app/LaunchpadLink.h"
 #include "app/OutputQueue.h"
-#include "device/LaunchpadDriver.h"
+#include "device/LedFrame.h"
 #include "processor/AppProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -98,7 +98,7 @@ private:
     OutputQueue audioQueue { "audio" };
     OutputQueue dawQueue { "MCU" };
     std::vector<MidiMsg> drainBuffer;
-    LaunchpadDriver dawDriver;
+    LedFrame dawDriver;
 
     bool shutDownDone = false;
     juce::String triedDawPortName; // the DAW port name of the last opening, whether it opened or not

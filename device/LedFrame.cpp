@@ -1,65 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "device/LaunchpadDriver.h"
-
-#include <algorithm>
+#include "device/LedFrame.h"
 
 namespace glow
 {
 
-namespace
-{
-    constexpr float kMinUpdateRateHz = 1.0f;
-    constexpr float kMaxUpdateRateHz = 120.0f;
-    const Color::Rgb kBlack {};
-} // namespace
-
-//==============================================================================
-void LaunchpadDriver::setLayout (LayoutMode newLayout) noexcept
-{
-    layout = newLayout;
-    invalidateSentState();
-}
-
-void LaunchpadDriver::setUpdateRateHz (float hz) noexcept
-{
-    // In this order std::min passes NaN through and std::max turns it into the lower bound.
-    updateRateHz = std::max (kMinUpdateRateHz, std::min (hz, kMaxUpdateRateHz));
-}
-
-void LaunchpadDriver::setThrottleEnabled (bool enabled) noexcept
-{
-    throttleEnabled = enabled;
-}
-
-//==============================================================================
-void LaunchpadDriver::setCell (int row, int col, std::uint8_t colour) noexcept
+void LedFrame::setCell (int row, int col, std::uint8_t colour) noexcept
 {
     if (isInGrid (row, col))
         currentGrid[(size_t) row][(size_t) col] = colour;
 }
 
-void LaunchpadDriver::setGrid (const Grid8x8& grid) noexcept
+void LedFrame::setGrid (const Grid8x8& grid) noexcept
 {
     currentGrid = grid;
 }
 
-void LaunchpadDriver::clearAll() noexcept
+void LedFrame::clearAll() noexcept
 {
     currentGrid = filledGrid (Color::Off);
 }
 
-void LaunchpadDriver::invalidateSentState() noexcept
+void LedFrame::invalidateSentState() noexcept
 {
     sentGrid = filledGrid (Color::Invalid);
 }
 
-std::uint8_t LaunchpadDriver::gridToNote (int row, int col) noexcept
-{
-    return XYLayout::note (row, col);
-}
-
 //==============================================================================
-int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos)
+int LedFrame::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos)
 {
     Payload payload;
     int entryCount = 0;
@@ -88,7 +55,7 @@ int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos
             if (entryCount == 0)
                 beginLedLighting (payload);
 
-            addRgbEntry (payload, gridToNote (row, col), Color::toRGB (wanted));
+            addRgbEntry (payload, XYLayout::note (row, col), Color::toRGB (wanted));
             sent = wanted;
 
             if (++entryCount >= Midi::MaxLedEntriesPerMessage)
@@ -98,39 +65,6 @@ int LaunchpadDriver::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos
 
     flush();
     return messageCount;
-}
-
-void LaunchpadDriver::generateFullTakeover (juce::MidiBuffer& buffer, int samplePos)
-{
-    buffer.addEvent (progModeMessage (Midi::ProgrammerMode), samplePos);
-    buffer.addEvent (surfaceFillMessage (kBlack), samplePos);
-    invalidateSentState();
-}
-
-void LaunchpadDriver::generateReset (juce::MidiBuffer& buffer, int samplePos)
-{
-    buffer.addEvent (surfaceFillMessage (kBlack), samplePos);
-    buffer.addEvent (progModeMessage (Midi::LiveMode), samplePos);
-    sentGrid = filledGrid (Color::Off);
-    clearAll();
-}
-
-//==============================================================================
-bool LaunchpadDriver::shouldUpdate (double sampleRate, int numSamples) noexcept
-{
-    if (! throttleEnabled)
-        return true;
-
-    samplesPerUpdate = sampleRate / (double) updateRateHz;
-    sampleAccumulator += numSamples;
-
-    if (sampleAccumulator >= samplesPerUpdate)
-    {
-        sampleAccumulator -= samplesPerUpdate;
-        return true;
-    }
-
-    return false;
 }
 
 } // namespace glow

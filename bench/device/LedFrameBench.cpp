@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "device/LaunchpadDriver.h"
+#include "device/FrameThrottle.h"
+#include "device/LedFrame.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
 // Every pad changes on every pass: one message of 328 bytes.
-void BM_DriverOutputAllPadsChanged (benchmark::State& state)
+void BM_LedFrameOutputAllPadsChanged (benchmark::State& state)
 {
-    glow::LaunchpadDriver driver;
+    glow::LedFrame frame;
     juce::MidiBuffer buffer;
     buffer.ensureSize (1024);
     std::uint8_t colour = 0x11;
@@ -19,37 +20,37 @@ void BM_DriverOutputAllPadsChanged (benchmark::State& state)
 
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col)
-                driver.setCell (row, col, colour);
+                frame.setCell (row, col, colour);
 
         buffer.clear();
-        benchmark::DoNotOptimize (driver.generateMidiOutput (buffer, 0));
+        benchmark::DoNotOptimize (frame.generateMidiOutput (buffer, 0));
     }
 }
-BENCHMARK (BM_DriverOutputAllPadsChanged);
+BENCHMARK (BM_LedFrameOutputAllPadsChanged);
 
 // Nothing changed: the pass only compares the grids.
-void BM_DriverOutputNoChange (benchmark::State& state)
+void BM_LedFrameOutputNoChange (benchmark::State& state)
 {
-    glow::LaunchpadDriver driver;
+    glow::LedFrame frame;
     juce::MidiBuffer buffer;
     buffer.ensureSize (1024);
-    driver.generateMidiOutput (buffer, 0);
+    frame.generateMidiOutput (buffer, 0);
 
     for (auto _ : state)
     {
         buffer.clear();
-        benchmark::DoNotOptimize (driver.generateMidiOutput (buffer, 0));
+        benchmark::DoNotOptimize (frame.generateMidiOutput (buffer, 0));
     }
 }
-BENCHMARK (BM_DriverOutputNoChange);
+BENCHMARK (BM_LedFrameOutputNoChange);
 
-void BM_DriverShouldUpdate (benchmark::State& state)
+void BM_FrameThrottleShouldUpdate (benchmark::State& state)
 {
-    glow::LaunchpadDriver driver;
-    driver.setUpdateRateHz (60.0f);
+    glow::FrameThrottle throttle;
+    throttle.setRateHz (60.0f);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (driver.shouldUpdate (48000.0, 512));
+        benchmark::DoNotOptimize (throttle.shouldUpdate (48000.0, 512));
 }
-BENCHMARK (BM_DriverShouldUpdate);
+BENCHMARK (BM_FrameThrottleShouldUpdate);
 } // namespace

@@ -209,7 +209,7 @@ TEST_F (AppWindowFaultTest, FailureInDawMode)
     EXPECT_EQ (log.take(), linesOf ({ dawError (1) }));
 
     takeOverAgain();
-    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().picture());
     EXPECT_EQ (launchpad().getPad (0, 7), glow::Color::toRGB (0x1F));
 }
 
@@ -244,17 +244,17 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
 TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 {
     startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
-    const auto& receiver = window->getDawPort().getReceiver();
+    const auto& meters = window->getDawPort().getMeters();
     ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
     sendCodes ({ 3 }); // lost with the port
-    EXPECT_EQ (receiver.getLevel (0), 12);
+    EXPECT_EQ (meters.getLevel (0).code, 12);
 
     // The DAW falls silent for longer than the timeout: the pads are blanked, and within the
     // statistics window that follows the vanished port is closed.
-    advanceClock (glow::MCUReceiver::kSilenceTimeoutMs + 1.0);
+    advanceClock (glow::McuMeterPicture::silenceTimeoutMs + 1.0);
     tick (glow::Scheduler::statisticsTicks);
     expectWholePicture ({});
 
@@ -275,7 +275,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
     tick();
-    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().picture());
     EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
 }
 

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "device/LaunchpadDriver.h"
+#include "device/LedFrame.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace glow;
@@ -24,10 +22,10 @@ std::vector<Bytes> eventsOf (const juce::MidiBuffer& buffer)
 }
 
 // One output pass: the messages it appended.
-std::vector<Bytes> pass (LaunchpadDriver& driver, int* returned = nullptr)
+std::vector<Bytes> pass (LedFrame& frame, int* returned = nullptr)
 {
     juce::MidiBuffer buffer;
-    const auto count = driver.generateMidiOutput (buffer, 0);
+    const auto count = frame.generateMidiOutput (buffer, 0);
 
     if (returned != nullptr)
         *returned = count;
@@ -60,24 +58,22 @@ std::vector<LedEntry> entriesOf (const Bytes& message)
     return entries;
 }
 
-// A driver whose last pass sent everything: the device is believed dark.
-LaunchpadDriver settledDriver()
+// A frame whose last pass sent everything: the device is believed dark.
+LedFrame settledFrame()
 {
-    LaunchpadDriver driver;
-    pass (driver);
-    return driver;
+    LedFrame frame;
+    pass (frame);
+    return frame;
 }
 
-const Bytes kProgrammerMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x01, 0xF7 };
-const Bytes kLiveMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x00, 0xF7 };
 } // namespace
 
 //==============================================================================
-TEST (LaunchpadDriver, FirstPassBlanksAllPadsInOneMessage)
+TEST (LedFrame, FirstPassBlanksAllPadsInOneMessage)
 {
-    LaunchpadDriver driver;
+    LedFrame frame;
     int returned = -1;
-    const auto events = pass (driver, &returned);
+    const auto events = pass (frame, &returned);
 
     EXPECT_EQ (returned, 1);
     ASSERT_EQ (events.size(), 1u);
@@ -93,203 +89,98 @@ TEST (LaunchpadDriver, FirstPassBlanksAllPadsInOneMessage)
         EXPECT_EQ (entries[i], (LedEntry { 10 * (8 - row) + col + 1, 0, 0, 0 })) << "entry " << i;
     }
 
-    EXPECT_TRUE (pass (driver, &returned).empty());
+    EXPECT_TRUE (pass (frame, &returned).empty());
     EXPECT_EQ (returned, 0);
 }
 
-TEST (LaunchpadDriver, OneChangedPadMakesOneShortMessage)
+TEST (LedFrame, OneChangedPadMakesOneShortMessage)
 {
-    auto driver = settledDriver();
-    driver.setCell (0, 0, 0x7F);
+    auto frame = settledFrame();
+    frame.setCell (0, 0, 0x7F);
 
     int returned = -1;
-    const auto events = pass (driver, &returned);
+    const auto events = pass (frame, &returned);
 
     EXPECT_EQ (returned, 1);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0], (Bytes { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x03, 0x03, 0x51, 0x00, 0x7F, 0x00, 0xF7 }));
-    EXPECT_TRUE (pass (driver).empty());
+    EXPECT_TRUE (pass (frame).empty());
 }
 
-TEST (LaunchpadDriver, ChangedPadsGoRowByRowWithTheirDeviceColours)
+TEST (LedFrame, ChangedPadsGoRowByRowWithTheirDeviceColours)
 {
-    auto driver = settledDriver();
-    driver.setCell (7, 7, 0x18);
-    driver.setCell (3, 4, 0x72);
-    driver.setCell (3, 1, 0x38);
-    driver.setCell (0, 5, 0xC5); // no hue in the table: black, but still a change
+    auto frame = settledFrame();
+    frame.setCell (7, 7, 0x18);
+    frame.setCell (3, 4, 0x72);
+    frame.setCell (3, 1, 0x38);
+    frame.setCell (0, 5, 0xC5); // no hue in the table: black, but still a change
 
-    const auto events = pass (driver);
+    const auto events = pass (frame);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (events[0].size(), 8u + 5u * 4u);
     EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
 }
 
-TEST (LaunchpadDriver, WritesOutsideTheGridChangeNothing)
+TEST (LedFrame, WritesOutsideTheGridChangeNothing)
 {
-    auto driver = settledDriver();
+    auto frame = settledFrame();
 
-    driver.setCell (8, 0, 0x7F);
-    driver.setCell (0, -1, 0x7F);
-    driver.setCell (-1, 0, 0x7F);
-    driver.setCell (0, 8, 0x7F);
+    frame.setCell (8, 0, 0x7F);
+    frame.setCell (0, -1, 0x7F);
+    frame.setCell (-1, 0, 0x7F);
+    frame.setCell (0, 8, 0x7F);
 
-    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
-    EXPECT_TRUE (pass (driver).empty());
+    EXPECT_EQ (frame.getCurrentGrid(), LedFrame().getCurrentGrid());
+    EXPECT_TRUE (pass (frame).empty());
 }
 
-TEST (LaunchpadDriver, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
+TEST (LedFrame, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
 {
-    auto driver = settledDriver();
-    driver.setCell (2, 2, 0x7F);
-    pass (driver);
+    auto frame = settledFrame();
+    frame.setCell (2, 2, 0x7F);
+    pass (frame);
 
     Grid8x8 grid {};
     grid[0][7] = 0x7F; // newly lit
     grid[2][2] = 0x7F; // lit already: not resent
-    driver.setGrid (grid);
+    frame.setGrid (grid);
 
-    EXPECT_EQ (driver.getCurrentGrid(), grid);
-    const auto events = pass (driver);
+    EXPECT_EQ (frame.getCurrentGrid(), grid);
+    const auto events = pass (frame);
     ASSERT_EQ (events.size(), 1u);
     EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 88, 0, 127, 0 } }));
 
-    driver.setGrid ({});
-    EXPECT_EQ (entriesOf (pass (driver).at (0)), (std::vector<LedEntry> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
-}
-
-TEST (LaunchpadDriver, UpdateRateIsClamped)
-{
-    struct Case
-    {
-        float hz, stored;
-    };
-    const Case cases[] = {
-        { 60.0f, 60.0f },
-        { 500.0f, 120.0f },
-        { 0.0f, 1.0f },
-        { -5.0f, 1.0f },
-        { std::numeric_limits<float>::quiet_NaN(), 1.0f },
-        { std::numeric_limits<float>::infinity(), 120.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        LaunchpadDriver driver;
-        driver.setUpdateRateHz (c.hz);
-        EXPECT_EQ (driver.getUpdateRateHz(), c.stored) << "rate " << c.hz;
-    }
-}
-
-TEST (LaunchpadDriver, ThrottleGrantsSixtyPassesASecond)
-{
-    LaunchpadDriver driver;
-    driver.setUpdateRateHz (60.0f);
-
-    const bool expected[] = { false, true, false, true, true, false, true, true, false, true };
-
-    for (size_t i = 0; i < std::size (expected); ++i)
-        EXPECT_EQ (driver.shouldUpdate (48000.0, 512), expected[i]) << "block " << i;
-
-    // 800 samples a pass at 48 kHz: one sample short is not yet due.
-    LaunchpadDriver fresh;
-    fresh.setUpdateRateHz (60.0f);
-    EXPECT_FALSE (fresh.shouldUpdate (48000.0, 799));
-    EXPECT_TRUE (fresh.shouldUpdate (48000.0, 1));
-
-    int granted = 0;
-    for (int block = 0; block < 48000 * 10 / 480; ++block)
-        granted += driver.shouldUpdate (48000.0, 480) ? 1 : 0;
-
-    EXPECT_NEAR (granted, 600, 1);
-}
-
-TEST (LaunchpadDriver, ThrottleOffAnswersYesAndCountsNothing)
-{
-    LaunchpadDriver driver;
-    driver.setThrottleEnabled (false);
-
-    for (auto n : { 1, 512, 0, 100000 })
-        EXPECT_TRUE (driver.shouldUpdate (48000.0, n));
-
-    // Turned back on at 30 Hz (1600 samples a pass at 48 kHz), the count starts from nothing.
-    driver.setThrottleEnabled (true);
-    EXPECT_FALSE (driver.shouldUpdate (48000.0, 1599));
-    EXPECT_TRUE (driver.shouldUpdate (48000.0, 1));
+    frame.setGrid ({});
+    EXPECT_EQ (entriesOf (pass (frame).at (0)), (std::vector<LedEntry> { { 88, 0, 0, 0 }, { 63, 0, 0, 0 } }));
 }
 
 //==============================================================================
-TEST (LaunchpadDriver, TakeoverSendsModeAndFillThenEveryPadAgain)
+TEST (LedFrame, ClearingResendsOnlyWhatWasLit)
 {
-    auto driver = settledDriver();
-    driver.setCell (4, 4, 0x1F);
+    auto frame = settledFrame();
+    frame.setCell (1, 1, 0x7F);
+    frame.setCell (6, 2, 0x3F);
+    pass (frame);
 
-    juce::MidiBuffer buffer;
-    driver.generateFullTakeover (buffer, 0);
-    const auto events = eventsOf (buffer);
-
-    ASSERT_EQ (events.size(), 2u);
-    EXPECT_EQ (events[0], kProgrammerMode);
-    EXPECT_EQ (events[1].size(), 408u);
-    for (const auto& entry : entriesOf (events[1]))
-        EXPECT_EQ (entry, (LedEntry { entry.index, 0, 0, 0 }));
-
-    // The wanted picture survives the takeover and is sent in full.
-    const auto repaint = pass (driver);
-    ASSERT_EQ (repaint.size(), 1u);
-    EXPECT_EQ (repaint[0].size(), 328u);
-    EXPECT_EQ (entriesOf (repaint[0])[4 * 8 + 4], (LedEntry { 45, 127, 0, 0 }));
-}
-
-TEST (LaunchpadDriver, ResetEndsWithBothGridsDark)
-{
-    LaunchpadDriver driver; // never sent anything
-    driver.setCell (2, 2, 0x5F);
-
-    juce::MidiBuffer buffer;
-    driver.generateReset (buffer, 0);
-    const auto events = eventsOf (buffer);
-
-    ASSERT_EQ (events.size(), 2u);
-    EXPECT_EQ (events[0].size(), 408u);
-    EXPECT_EQ (events[1], kLiveMode);
-
-    EXPECT_TRUE (pass (driver).empty());
-    EXPECT_EQ (driver.getCurrentGrid(), LaunchpadDriver().getCurrentGrid());
-    EXPECT_EQ (driver.getSentGrid(), driver.getCurrentGrid());
-}
-
-TEST (LaunchpadDriver, ClearingResendsOnlyWhatWasLit)
-{
-    auto driver = settledDriver();
-    driver.setCell (1, 1, 0x7F);
-    driver.setCell (6, 2, 0x3F);
-    pass (driver);
-
-    driver.clearAll();
-    const auto cleared = pass (driver);
+    frame.clearAll();
+    const auto cleared = pass (frame);
     ASSERT_EQ (cleared.size(), 1u);
     EXPECT_EQ (entriesOf (cleared[0]), (std::vector<LedEntry> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
 
-    driver.clearAll();
-    EXPECT_TRUE (pass (driver).empty()) << "dark pads are not resent";
+    frame.clearAll();
+    EXPECT_TRUE (pass (frame).empty()) << "dark pads are not resent";
 }
 
-TEST (LaunchpadDriver, InvalidatingResendsEveryPadWithItsColour)
+TEST (LedFrame, InvalidatingResendsEveryPadWithItsColour)
 {
-    for (auto invalidate : { +[] (LaunchpadDriver& d)
-                             { d.invalidateSentState(); },
-                             +[] (LaunchpadDriver& d)
-                             { d.setLayout (LayoutMode::Programmer); } })
-    {
-        auto driver = settledDriver();
-        driver.setCell (7, 0, 0x7F);
-        pass (driver);
+    auto frame = settledFrame();
+    frame.setCell (7, 0, 0x7F);
+    pass (frame);
 
-        invalidate (driver);
-        const auto events = pass (driver);
-        ASSERT_EQ (events.size(), 1u);
-        EXPECT_EQ (events[0].size(), 328u);
-        EXPECT_EQ (entriesOf (events[0])[7 * 8], (LedEntry { 11, 0, 127, 0 }));
-    }
+    frame.invalidateSentState();
+    const auto events = pass (frame);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].size(), 328u);
+    EXPECT_EQ (entriesOf (events[0])[7 * 8], (LedEntry { 11, 0, 127, 0 }));
+    EXPECT_TRUE (pass (frame).empty()) << "a pass sends each change once";
 }
