@@ -134,46 +134,8 @@ protected:
 
 //==============================================================================
 // In every case below the picture changes while sends fail, so a frame buffer that believed the
-// lost messages had arrived would leave stale pads behind after the next takeover.
-
-TEST_F (AppWindowFaultTest, FailedFirstTakeoverMessage)
-{
-    startMetering();
-    setParameter ("orientation", 1.0f);
-    ports.chooseLaunchpad ({});
-    launchpad().failSendsAfter (0);
-    log.take();
-
-    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-    EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-launchpad)", "WARNING: reset send failed during takeover", "MIDI output changed: virtual-launchpad" }));
-    EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), 0);
-
-    produceFrame();
-    tick(); // a normal tick at once: the forced full repaint fails too
-    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
-
-    takeOverAgain();
-    expectWholePicture (meterPicture (1));
-}
-
-TEST_F (AppWindowFaultTest, FailedDeferredTakeoverBody)
-{
-    startMetering();
-    setParameter ("orientation", 2.0f);
-    ports.chooseLaunchpad ({});
-    launchpad().failSendsAfter (1);
-    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-    log.take();
-
-    produceFrame();
-    tick (2);
-    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
-
-    takeOverAgain();
-    expectWholePicture (meterPicture (2));
-}
+// lost messages had arrived would leave stale pads behind after the next takeover. The link's own
+// failed sends (takeover, reset, release) are LaunchpadLinkTests' table.
 
 TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
 {
