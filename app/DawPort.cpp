@@ -198,9 +198,7 @@ juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
 
 Grid8x8 DawPort::picture() noexcept
 {
-    LaunchpadDriver frame;
-    receiver.updateGrid (frame, Orientation::BottomToTop, clock());
-    return frame.getCurrentGrid();
+    return meterPicture.paint (meters, clock());
 }
 
 //==============================================================================
@@ -218,16 +216,10 @@ void DawPort::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
             logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
     }
 
-    if (isForReceiver (message))
-        receiver.processIncomingMidi (message, nowMs);
+    if (McuMeters::accepts (message))
+        meters.process (message, nowMs);
     else
         handshake.noteRequest (message);
-}
-
-bool DawPort::isForReceiver (const juce::MidiMessage& message) noexcept
-{
-    const auto isArmNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() >= 0 && message.getNoteNumber() <= 7;
-    return message.isChannelPressure() || isArmNote;
 }
 
 } // namespace glow

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "daw/MCUReceiver.h"
 #include "daw/McuHandshake.h"
+#include "daw/McuMeterPicture.h"
+#include "daw/McuMeters.h"
 #include "device/MidiPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,11 +16,11 @@ namespace glow
 {
 
 // The virtual MIDI port a DAW sends its Mackie Control data to, found by name: its input (which
-// feeds the receiver) and, when the platform lists one of that name, its output (which carries the
+// feeds the meters) and, when the platform lists one of that name, its output (which carries the
 // handshake's answers).
 //
 // Threads: handleIncomingMidiMessage runs on the port's MIDI input thread and touches only the
-// ring, two atomic counters, the log, the receiver and the handshake's pending requests. Everything
+// ring, two atomic counters, the log, the meters and the handshake's pending requests. Everything
 // else runs on the message thread. The clock is read on both, so it is set before the port opens.
 class DawPort : public juce::MidiInputCallback
 {
@@ -56,22 +57,20 @@ public:
     // The inbound messages since the last call (for the statistics line).
     int takeInboundCount() noexcept { return inboundCount.exchange (0, std::memory_order_relaxed); }
 
-    // The meters at the port's clock, upright; dark while the DAW is silent.
+    // Once per output tick: the upright picture of the meters at the port's clock, dark while the
+    // DAW is silent; see McuMeterPicture::paint.
     Grid8x8 picture() noexcept;
 
-    const MCUReceiver& getReceiver() const noexcept { return receiver; }
+    const McuMeters& getMeters() const noexcept { return meters; }
+    const McuMeterPicture& getMeterPicture() const noexcept { return meterPicture; }
 
-    // MIDI input thread: the ring, the counters, the probe lines, then the routing: meters and
-    // record-arm notes to the receiver, anything else to the handshake.
+    // MIDI input thread: the ring, the counters, the probe lines, then the routing: what
+    // McuMeters::accepts to the meters, anything else to the handshake.
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
 
 private:
     // The first this many inbound messages after each opening are logged in hex ("PROBE").
     static constexpr int probeCount = 20;
-
-    // Which inbound messages go on to the receiver: channel pressure (the meters) and note on or
-    // off for notes 0..7 (the record-arm states), on any channel.
-    static bool isForReceiver (const juce::MidiMessage& message) noexcept;
 
     bool openOwn (const juce::String& portName);
     void startInput (const juce::String& portName);
@@ -91,7 +90,8 @@ private:
     bool own = false;         // the application's own port, which no listing shows
     juce::String lastFailure; // the failure last logged, until the port opens
 
-    MCUReceiver receiver;
+    McuMeters meters;
+    McuMeterPicture meterPicture; // message thread only
     McuHandshake handshake;
     std::atomic<int> inboundCount { 0 };
     std::atomic<int> probeRemaining { 0 };

@@ -2,7 +2,7 @@
 #include "app/LaunchpadLink.h"
 
 #include "app/Log.h"
-#include "device/LaunchpadDriver.h"
+#include "device/LaunchpadProtocol.h"
 
 namespace glow
 {
@@ -11,15 +11,6 @@ namespace
 {
     const juce::String& kArrow = LogText::arrow;
     const juce::String& kDash = LogText::dash;
-
-    // What the device gets at the end: every LED dark, then Live mode.
-    juce::MidiBuffer resetSequence()
-    {
-        LaunchpadDriver reset;
-        juce::MidiBuffer sequence;
-        reset.generateReset (sequence, 0);
-        return sequence;
-    }
 
     // Sends in order; false at the first failure, which ends the burst.
     template <typename Send>
@@ -127,32 +118,18 @@ void LaunchpadLink::sendTakeover()
     if (! ports.hasLaunchpadOutput())
         return;
 
-    LaunchpadDriver takeover;
-    takeover.setLayout (LayoutMode::Programmer);
-    juce::MidiBuffer sequence;
-    takeover.generateFullTakeover (sequence, 0);
-
+    // The mode switch goes now; the blanking waits until the device has left its boot state.
+    std::vector<MidiMsg> sequence;
+    appendMidiMsgs (sequence, takeoverSequence());
     pendingTakeoverBody.clear();
-    auto first = true;
 
-    for (const auto metadata : sequence)
+    if (! send (sequence.front()))
     {
-        if (first)
-        {
-            first = false;
-
-            if (! ports.sendToLaunchpad (metadata.getMessage()))
-            {
-                logT ("WARNING: reset send failed during takeover");
-                return;
-            }
-
-            continue;
-        }
-
-        pendingTakeoverBody.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
+        logT ("WARNING: reset send failed during takeover");
+        return;
     }
 
+    pendingTakeoverBody.assign (sequence.begin() + 1, sequence.end());
     takeoverCountdown = takeoverTicks;
     logT ("Launchpad takeover: reset sent, body deferred (" + juce::String ((int) pendingTakeoverBody.size()) + " msgs)");
 }

@@ -42,9 +42,4 @@ void trimLogFile (juce::int64 maxBytes)
         juce::FileLogger::trimFileSize (standaloneLogFile(), maxBytes);
 }
 
-juce::File launchpadLogFile()
-{
-    return standaloneLogFile();
-}
-
 } // namespace glow

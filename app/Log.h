@@ -27,10 +27,6 @@ juce::String logTimePrefix (const juce::Time& time);
 // in JUCE's log folder elsewhere.
 juce::File standaloneLogFile();
 
-// The same file, as the help panel's "Show log file" is given it. Only computes the path; creates
-// nothing.
-juce::File launchpadLogFile();
-
 // Cuts the log file to its last maxBytes bytes, starting at a line break. While the application's
 // logger is installed the cut excludes its entries, so no line written meanwhile is lost.
 void trimLogFile (juce::int64 maxBytes);

@@ -7,7 +7,6 @@ namespace glow
 OutputPump::OutputPump (LaunchpadLink& launchpadToUse)
     : launchpad (launchpadToUse)
 {
-    dawFrame.setThrottleEnabled (false);
 }
 
 void OutputPump::pumpAudio (AppProcessor& processor)

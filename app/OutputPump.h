@@ -3,7 +3,7 @@
 
 #include "app/LaunchpadLink.h"
 #include "app/OutputQueue.h"
-#include "device/LaunchpadDriver.h"
+#include "device/LedFrame.h"
 #include "processor/AppProcessor.h"
 
 #include <vector>
@@ -65,7 +65,7 @@ private:
     OutputQueue audioQueue { "audio" };
     OutputQueue dawQueue { "MCU" }; // the mode as failed-send lines have always named it
     std::vector<MidiMsg> drained;
-    LaunchpadDriver dawFrame;
+    LedFrame dawFrame;
     int audioSent = 0;
     int dawSent = 0;
 

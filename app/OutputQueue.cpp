@@ -20,8 +20,7 @@ void OutputQueue::append (const std::vector<MidiMsg>& more)
 
 void OutputQueue::append (const juce::MidiBuffer& buffer)
 {
-    for (const auto metadata : buffer)
-        messages.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
+    appendMidiMsgs (messages, buffer);
 }
 
 int OutputQueue::sendFromFront (int budget, const Send& send)

@@ -36,7 +36,7 @@ endforeach()
 target_sources(Glowstack PRIVATE ${glowstack_sources})
 glowstack_set_warnings(${glowstack_sources})
 
-# Headers are included with their folder, as "device/LaunchpadDriver.h".
+# Headers are included with their folder, as "device/LedFrame.h".
 target_include_directories(Glowstack PUBLIC "${PROJECT_SOURCE_DIR}")
 
 # What links `Glowstack` sees the JUCE headers and the generated JuceHeader.h exactly as the

@@ -207,4 +207,21 @@ juce::MidiMessage surfaceFillMessage (Color::Rgb colour)
     return makeSysEx (payload);
 }
 
+//==============================================================================
+juce::MidiBuffer takeoverSequence()
+{
+    juce::MidiBuffer sequence;
+    sequence.addEvent (progModeMessage (Midi::ProgrammerMode), 0);
+    sequence.addEvent (surfaceFillMessage ({}), 0);
+    return sequence;
+}
+
+juce::MidiBuffer resetSequence()
+{
+    juce::MidiBuffer sequence;
+    sequence.addEvent (surfaceFillMessage ({}), 0);
+    sequence.addEvent (progModeMessage (Midi::LiveMode), 0);
+    return sequence;
+}
+
 } // namespace glow

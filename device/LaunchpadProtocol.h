@@ -19,13 +19,6 @@ namespace glow
 // column 0 the left column.
 using Grid8x8 = std::array<std::array<std::uint8_t, 8>, 8>;
 
-// How the grid is addressed. Only the programmer-mode XY layout exists; the value is carried
-// around so that every owner states it.
-enum class LayoutMode : std::uint8_t
-{
-    Programmer = 1
-};
-
 namespace Midi
 {
     // Manufacturer 00 20 29, product family 02, model 0D: the first five bytes after F0 of every
@@ -159,5 +152,13 @@ juce::MidiMessage progModeMessage (std::uint8_t mode);
 // One LED-lighting message that sets all 64 pads, then the 8 top buttons, then the 8 side buttons
 // to one colour: 80 entries, 408 bytes.
 juce::MidiMessage surfaceFillMessage (Color::Rgb colour);
+
+// Taking the device over: programmer mode, then all 80 LEDs black. The device then shows nothing
+// of what any frame buffer sent it before. The first message alone switches the mode; a sender may
+// hold the rest back until the device has left its boot state.
+juce::MidiBuffer takeoverSequence();
+
+// Handing the device back: all 80 LEDs black, then Live mode.
+juce::MidiBuffer resetSequence();
 
 } // namespace glow

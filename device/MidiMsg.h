@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace glow
 {
@@ -24,5 +27,13 @@ struct MidiMsg
         return message;
     }
 };
+
+// Appends every message of the buffer to the queue, in order. Allocates only when the queue grows
+// past its capacity, so the audio thread may call it on a queue reserved in advance.
+inline void appendMidiMsgs (std::vector<MidiMsg>& queue, const juce::MidiBuffer& messages)
+{
+    for (const auto metadata : messages)
+        queue.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
+}
 
 } // namespace glow

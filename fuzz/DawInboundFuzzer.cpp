@@ -2,16 +2,18 @@
 // Whatever a DAW sends on its port, through the DAW meter path: bytes are cut into messages as a
 // MIDI driver cuts a wire's stream (or handed over whole, as a virtual port may hand any message,
 // even one cut short), each message goes through the DAW port's inbound path (the ring, the
-// counters, the routing to the receiver or the handshake); timer ticks then answer the handshake
-// and render the meters into the DAW frame buffer, at a clock the input controls. The scheduler
-// is not built: the DAW port and a frame buffer are driven the way its DAW tick drives them.
+// counters, the routing to the meters or the handshake); timer ticks then answer the handshake,
+// paint the meters' picture and turn it into the DAW frame buffer, at a clock the input controls.
+// The scheduler is not built: the DAW port and a frame buffer are driven the way its DAW tick
+// drives them.
 //
-// Property: nothing crashes or trips a sanitizer, the receiver's levels stay meter codes, and every
+// Property: nothing crashes or trips a sanitizer, the meters' levels stay meter codes, and every
 // LED message the frame buffer produces is a well-formed pad-lighting SysEx.
 #include "app/DawPort.h"
 #include "app/MidiRing.h"
-#include "daw/MCUReceiver.h"
-#include "device/LaunchpadDriver.h"
+#include "daw/McuMeters.h"
+#include "device/LedFrame.h"
+#include "device/Orientation.h"
 #include "emulation/MidiByteParser.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "fuzz/FuzzChecks.h"
@@ -39,8 +41,8 @@ struct DawPath
 {
     glow::VirtualMidiPorts ports;
     glow::DawPort port { ports };
-    const glow::MCUReceiver& receiver = port.getReceiver();
-    glow::LaunchpadDriver driver;
+    const glow::McuMeters& meters = port.getMeters();
+    glow::LedFrame frame;
     glow::MidiByteParser parser;
     glow::Orientation orientation = glow::Orientation::BottomToTop;
     double nowMs = 1000.0;
@@ -48,38 +50,37 @@ struct DawPath
     DawPath()
     {
         port.setClock ([this] { return nowMs; });
-        driver.setLayout (glow::LayoutMode::Programmer);
-        driver.setThrottleEnabled (false);
     }
 
     void receive (const juce::MidiMessage& message)
     {
         port.handleIncomingMidiMessage (nullptr, message);
 
-        for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
-            require (receiver.getLevel (strip) <= glow::MCUReceiver::kMaxLevelCode, "level outside the meter codes");
+        for (int strip = 0; strip < glow::McuMeters::numStrips; ++strip)
+            require (meters.getLevel (strip).code <= glow::McuMeters::maxLevelCode, "level outside the meter codes");
     }
 
-    // The scheduler's DAW tick: answer the handshake, render, take the preview, turn the changes
-    // into LED messages.
+    // The scheduler's DAW tick: answer the handshake, paint the picture, turn it for the frame
+    // buffer, turn the changes into LED messages.
     void tick()
     {
         port.answerHandshake();
-        port.render (driver, orientation);
+        const auto picture = port.picture();
+        frame.setGrid (glow::turned (picture, orientation));
 
-        for (const auto& row : receiver.buildPreviewGrid())
+        for (const auto& row : picture)
             for (const auto cell : row)
-                require (cell != glow::Color::Invalid, "preview holds the invalid colour");
+                require (cell != glow::Color::Invalid, "the picture holds the invalid colour");
 
-        for (int strip = 0; strip < glow::MCUReceiver::kNumStrips; ++strip)
+        for (int strip = 0; strip < glow::McuMeters::numStrips; ++strip)
         {
-            const auto level = receiver.getDisplayLevel (strip);
-            require (std::isfinite (level) && level >= 0.0 && level <= glow::MCUReceiver::kMaxLevelCode,
+            const auto level = port.getMeterPicture().getDisplayLevel (strip);
+            require (std::isfinite (level) && level >= 0.0 && level <= glow::McuMeters::maxLevelCode,
                      "display level outside the meter codes");
         }
 
         juce::MidiBuffer output;
-        require (driver.generateMidiOutput (output, 0) <= 1, "more than one LED message in a tick");
+        require (frame.generateMidiOutput (output, 0) <= 1, "more than one LED message in a tick");
 
         for (const auto event : output)
             glow::fuzz::requireValidLedMessage (event.data, event.numBytes);
@@ -119,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 path.tick();
                 break;
             case Step::reopenPort:
-                path.driver.invalidateSentState();
-                path.driver.clearAll();
+                path.frame.invalidateSentState();
+                path.frame.clearAll();
                 break;
             case Step::dumpRing:
                 require (glow::midiRingDump (input.ConsumeIntegralInRange<int> (0, 300)).isNotEmpty(), "empty ring dump");

@@ -78,8 +78,7 @@ AppProcessor::AppProcessor()
     midiQueue.reserve ((size_t) maxQueuedMessages);
     frameOutput.ensureSize (2048);
 
-    driver.setLayout (LayoutMode::Programmer);
-    driver.setUpdateRateHz (60.0f);
+    throttle.setRateHz (60.0f);
     meterEngine.setPeakHoldSeconds (0.0f);
     meterEngine.setRangeDb (-23.0f, 12.0f);
     butterflyEngine.setShiftIntervalMs (100.0f);
@@ -236,7 +235,7 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     if (fullRefreshRequested.exchange (false))
         driver.invalidateSentState();
 
-    if (driver.shouldUpdate (getSampleRate(), numSamples))
+    if (throttle.shouldUpdate (getSampleRate(), numSamples))
     {
         paintFrame (numChannels, numChannels < 2 || monoSum);
         queueFrameOutput();
@@ -300,8 +299,7 @@ void AppProcessor::queueFrameOutput()
     if (replaceQueue)
         midiQueue.clear();
 
-    for (const auto metadata : frameOutput)
-        midiQueue.push_back (MidiMsg::fromBytes (metadata.data, metadata.numBytes));
+    appendMidiMsgs (midiQueue, frameOutput);
 
     queuedMessages.store ((int) midiQueue.size(), std::memory_order_relaxed);
 }

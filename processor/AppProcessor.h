@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "device/LaunchpadDriver.h"
+#include "device/FrameThrottle.h"
+#include "device/LedFrame.h"
 #include "device/MidiMsg.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
@@ -128,7 +129,8 @@ private:
     std::atomic<float>& monoSumValue;
 
     MeterEngine meterEngine;
-    LaunchpadDriver driver;
+    LedFrame driver;
+    FrameThrottle throttle;
     ButterflyEngine butterflyEngine;
 
     // Parameter cache: the values last applied, -1 before the first update.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the audio thread runs for the meter must be free of heap allocation.
-#include "tests/AllocationCounter.h"
-#include "device/LaunchpadDriver.h"
+#include "device/FrameThrottle.h"
+#include "device/LedFrame.h"
 #include "engines/AudioPicture.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
+#include "tests/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,9 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
 {
     MeterEngine meter;
     ButterflyEngine butterfly;
-    LaunchpadDriver driver;
-    driver.setUpdateRateHz (60.0f);
+    LedFrame driver;
+    FrameThrottle throttle;
+    throttle.setRateHz (60.0f);
 
     const std::vector<float> loud (512, 0.9f);
     const std::vector<float> quiet (512, 0.01f);
@@ -87,7 +89,7 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         meter.processBlock (1, quiet.data(), 512);
         butterfly.processBlock (meter, 48000.0, 512);
 
-        if (! driver.shouldUpdate (48000.0, 512))
+        if (! throttle.shouldUpdate (48000.0, 512))
             continue;
 
         if (block % 7 == 0)

@@ -7,8 +7,11 @@
 #include "app/AppWindow.h"
 #include "app/MidiRing.h"
 #include "app/SettingsFolder.h"
+#include "daw/McuMeterPicture.h"
+#include "daw/McuMeters.h"
+#include "device/LedFrame.h"
+#include "device/Orientation.h"
 #include "emulation/VirtualMidiPorts.h"
-#include "daw/MCUReceiver.h"
 #include "processor/AppProcessor.h"
 #include "tests/PrivateXServer.h"
 #include "tests/app/LogCapture.h"
@@ -147,9 +150,9 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
     glow::AppProcessor processor;
     processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
     processor.prepareToPlay (kSampleRate, kMaxBlock);
-    glow::MCUReceiver receiver;
-    glow::LaunchpadDriver dawDriver;
-    dawDriver.setThrottleEnabled (false);
+    glow::McuMeters meters;
+    glow::McuMeterPicture meterPicture;
+    glow::LedFrame dawFrame;
     midiRingClear();
 
     juce::AudioBuffer<float> storage (2, kMaxBlock);
@@ -159,7 +162,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
                  {
                      const auto message = dawMessage (round);
                      midiRingPush (message);
-                     receiver.processIncomingMidi (message); });
+                     meters.process (message); });
 
     std::vector<glow::MidiMsg> drained;
     int invalidMessages = 0;
@@ -187,11 +190,10 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
         juce::ignoreUnused (left, butterfly);
 
         // The scheduler's DAW meter and the preview it hands over.
-        receiver.updateGrid (dawDriver, (glow::Orientation) (round % 4));
-        const auto preview = receiver.buildPreviewGrid();
-        juce::ignoreUnused (preview);
+        const auto dawPicture = meterPicture.paint (meters, nowMs());
+        dawFrame.setGrid (glow::turned (dawPicture, (glow::Orientation) (round % 4)));
         juce::MidiBuffer dawOutput;
-        dawDriver.generateMidiOutput (dawOutput, 0);
+        dawFrame.generateMidiOutput (dawOutput, 0);
         for (const auto metadata : dawOutput)
             invalidMessages += isLedMessage (metadata.data, metadata.numBytes) ? 0 : 1;
 

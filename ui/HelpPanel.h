@@ -15,7 +15,7 @@ namespace glow
     It has no children: it paints everything itself and finds its links by the areas it last
     painted them in, so a link works only after the first paint. It keeps copies of the editor's
     two body fonts and no reference to the editor. "Show log file" reveals the log file it was
-    given (the one the application logs to: launchpadLogFile()). Message thread only.
+    given (the one the application logs to: standaloneLogFile()). Message thread only.
 */
 class HelpPanel : public juce::Component
 {

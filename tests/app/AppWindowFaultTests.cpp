@@ -134,46 +134,8 @@ protected:
 
 //==============================================================================
 // In every case below the picture changes while sends fail, so a frame buffer that believed the
-// lost messages had arrived would leave stale pads behind after the next takeover.
-
-TEST_F (AppWindowFaultTest, FailedFirstTakeoverMessage)
-{
-    startMetering();
-    setParameter ("orientation", 1.0f);
-    ports.chooseLaunchpad ({});
-    launchpad().failSendsAfter (0);
-    log.take();
-
-    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-    EXPECT_EQ (log.take(), linesOf ({ "Device change " + kArrow + " takeover triggered (id: virtual-launchpad)", "WARNING: reset send failed during takeover", "MIDI output changed: virtual-launchpad" }));
-    EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), 0);
-
-    produceFrame();
-    tick(); // a normal tick at once: the forced full repaint fails too
-    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
-
-    takeOverAgain();
-    expectWholePicture (meterPicture (1));
-}
-
-TEST_F (AppWindowFaultTest, FailedDeferredTakeoverBody)
-{
-    startMetering();
-    setParameter ("orientation", 2.0f);
-    ports.chooseLaunchpad ({});
-    launchpad().failSendsAfter (1);
-    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-    log.take();
-
-    produceFrame();
-    tick (2);
-    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
-
-    takeOverAgain();
-    expectWholePicture (meterPicture (2));
-}
+// lost messages had arrived would leave stale pads behind after the next takeover. The link's own
+// failed sends (takeover, reset, release) are LaunchpadLinkTests' table.
 
 TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
 {
@@ -209,7 +171,7 @@ TEST_F (AppWindowFaultTest, FailureInDawMode)
     EXPECT_EQ (log.take(), linesOf ({ dawError (1) }));
 
     takeOverAgain();
-    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().picture());
     EXPECT_EQ (launchpad().getPad (0, 7), glow::Color::toRGB (0x1F));
 }
 
@@ -244,17 +206,17 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
 TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 {
     startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
-    const auto& receiver = window->getDawPort().getReceiver();
+    const auto& meters = window->getDawPort().getMeters();
     ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
     sendCodes ({ 3 }); // lost with the port
-    EXPECT_EQ (receiver.getLevel (0), 12);
+    EXPECT_EQ (meters.getLevel (0).code, 12);
 
     // The DAW falls silent for longer than the timeout: the pads are blanked, and within the
     // statistics window that follows the vanished port is closed.
-    advanceClock (glow::MCUReceiver::kSilenceTimeoutMs + 1.0);
+    advanceClock (glow::McuMeterPicture::silenceTimeoutMs + 1.0);
     tick (glow::Scheduler::statisticsTicks);
     expectWholePicture ({});
 
@@ -275,7 +237,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
     tick();
-    expectWholePicture (window->getDawPort().getReceiver().buildPreviewGrid());
+    expectWholePicture (window->getDawPort().picture());
     EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
 }
 

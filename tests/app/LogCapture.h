@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <mutex>
 #include <ostream>
@@ -60,5 +62,16 @@ inline juce::StringArray linesOf (std::initializer_list<juce::String> items)
     for (const auto& item : items)
         result.add (item);
     return result;
+}
+
+// The log has a line containing the text: what a test checks of a line it does not own whole
+// (the wording around a name or a count may change without the test being wrong).
+inline ::testing::AssertionResult hasLineContaining (const juce::StringArray& lines, const juce::String& text)
+{
+    for (const auto& line : lines)
+        if (line.contains (text))
+            return ::testing::AssertionSuccess();
+
+    return ::testing::AssertionFailure() << "no line contains \"" << text << "\" in [" << lines.joinIntoString ("] [") << "]";
 }
 } // namespace glow::test

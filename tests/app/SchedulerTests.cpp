@@ -243,11 +243,11 @@ TEST_F (SchedulerTest, InboundMessagesAreRecordedProbedAndRouted)
     fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 }); // 12-byte SysEx
     ports.waitUntilDelivered();
 
-    const auto& receiver = dawPort->getReceiver();
-    EXPECT_EQ (receiver.getLevel (3), 12);
-    EXPECT_EQ (receiver.getLevel (4), 10);
-    EXPECT_TRUE (receiver.isArmed (5));
-    EXPECT_FALSE (receiver.isArmed (0));
+    const auto& meters = dawPort->getMeters();
+    EXPECT_EQ (meters.getLevel (3).code, 12);
+    EXPECT_EQ (meters.getLevel (4).code, 10);
+    EXPECT_TRUE (meters.isArmed (5));
+    EXPECT_FALSE (meters.isArmed (0));
 
     const auto lines = log.take();
     ASSERT_EQ (lines.size(), 6);

@@ -134,6 +134,31 @@ TEST (LaunchpadMessages, SurfaceFillSetsEveryLedOnceInDeviceOrder)
     EXPECT_EQ (indices.back(), 0x13);
 }
 
+// The takeover switches the mode before it blanks; the reset blanks before it hands the device
+// back to Live mode. Both blank with the whole-surface fill in black.
+TEST (LaunchpadMessages, TakeoverAndResetSequences)
+{
+    const std::vector<int> programmerMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x01, 0xF7 };
+    const std::vector<int> liveMode { 0xF0, 0x00, 0x20, 0x29, 0x02, 0x0D, 0x0E, 0x00, 0xF7 };
+    const auto blackFill = bytesOf (surfaceFillMessage ({}));
+
+    const auto eventsOf = [] (const juce::MidiBuffer& buffer)
+    {
+        std::vector<std::vector<int>> events;
+
+        for (const auto metadata : buffer)
+            events.emplace_back (metadata.data, metadata.data + metadata.numBytes);
+
+        return events;
+    };
+
+    EXPECT_EQ (eventsOf (takeoverSequence()), (std::vector<std::vector<int>> { programmerMode, blackFill }));
+    EXPECT_EQ (eventsOf (resetSequence()), (std::vector<std::vector<int>> { blackFill, liveMode }));
+
+    for (size_t at = 7; at + 5 < blackFill.size(); at += 5)
+        EXPECT_EQ (std::vector<int> (blackFill.begin() + (long) at + 2, blackFill.begin() + (long) at + 5), (std::vector<int> { 0, 0, 0 }));
+}
+
 TEST (LaunchpadMessages, PayloadBuildersAndSysExWrapping)
 {
     Payload payload;

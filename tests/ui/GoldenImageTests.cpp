@@ -4,7 +4,8 @@
 #include "ui/AppEditor.h"
 
 #include "emulation/VirtualMidiPorts.h"
-#include "daw/MCUReceiver.h"
+#include "daw/McuMeterPicture.h"
+#include "daw/McuMeters.h"
 #include "processor/AppProcessor.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/GoldenImage.h"
@@ -30,17 +31,16 @@ struct Fixture : test::EditorFixture<VirtualMidiPorts>
     /** Eight strips at rising levels as a DAW reports them, strip 3 clipping and strip 6 armed. */
     void showDawStrips()
     {
-        MCUReceiver receiver;
+        McuMeters meters;
         constexpr double now = 10000.0;
 
         for (int strip = 0; strip < 8; ++strip)
-            receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5 + strip), now);
-        receiver.processIncomingMidi (juce::MidiMessage::channelPressureChange (1, 2 * 16 + 14), now);
-        receiver.processIncomingMidi (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 127), now);
+            meters.process (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5 + strip), now);
+        meters.process (juce::MidiMessage::channelPressureChange (1, 2 * 16 + 14), now);
+        meters.process (juce::MidiMessage::noteOn (1, 5, (juce::uint8) 127), now);
 
-        LaunchpadDriver driver;
-        receiver.updateGrid (driver, Orientation::BottomToTop, now);
-        dawPicture = receiver.buildPreviewGrid();
+        McuMeterPicture picture;
+        dawPicture = picture.paint (meters, now);
     }
 
     AppEditor& editor()

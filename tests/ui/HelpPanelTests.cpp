@@ -60,7 +60,7 @@ struct Fixture
     }
 
     LookAndFeel_Tarnwell lookAndFeel;
-    RecordingHelpPanel panel { lookAndFeel, launchpadLogFile() };
+    RecordingHelpPanel panel { lookAndFeel, standaloneLogFile() };
     juce::Image image;
 };
 } // namespace
@@ -117,7 +117,7 @@ TEST (HelpPanel, OutsideLinksOpenTheirPagesAndTheTextAroundThemDoesNothing)
 TEST (HelpPanel, LinksWorkOnlyOnceTheyArePainted)
 {
     LookAndFeel_Tarnwell lookAndFeel;
-    RecordingHelpPanel panel (lookAndFeel, launchpadLogFile());
+    RecordingHelpPanel panel (lookAndFeel, standaloneLogFile());
     EXPECT_TRUE (panel.getLogLinkRect().isEmpty());
 
     for (int y = 0; y < panel.getHeight(); y += 4)
@@ -130,7 +130,7 @@ TEST (HelpPanel, LinksWorkOnlyOnceTheyArePainted)
 TEST (HelpPanel, ShowLogFileRevealsTheLogOrElseItsFolder)
 {
     Fixture f;
-    const auto log = launchpadLogFile();
+    const auto log = standaloneLogFile();
     EXPECT_EQ (log, standaloneLogFile()); // the very file the logger writes, beside the settings
     EXPECT_EQ (log.getFileName(), "Glowstack Launchpad Mini MK3.log");
     EXPECT_EQ (log.getParentDirectory().getFileName(), "Glowstack Launchpad Mini MK3");

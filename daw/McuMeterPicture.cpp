@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "daw/McuMeterPicture.h"
+
+#include "device/Orientation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace glow
+{
+
+namespace
+{
+    // Marks an armed channel at its quiet-end pad, whatever the colour scheme.
+    constexpr std::uint8_t armColour = 0x1F;
+
+    // The meter codes 1..13 whose top lit pad is at this position; hi < lo when there are none.
+    void bandForPosition (int position, int& lo, int& hi) noexcept
+    {
+        lo = 15;
+        hi = -1;
+
+        for (int code = 1; code <= McuMeters::maxLevelCode; ++code)
+        {
+            if (McuMeterPicture::darkPadsForCode[(size_t) code] == position)
+            {
+                lo = std::min (lo, code);
+                hi = std::max (hi, code);
+            }
+        }
+    }
+
+    // The top lit pad shows where the code lies within its position's band: the first code of a
+    // band lights it at level 8, the last at full level.
+    std::uint8_t colourForLevel (std::uint8_t base, int position, std::uint8_t code) noexcept
+    {
+        int lo = 0, hi = 0;
+        bandForPosition (position, lo, hi);
+
+        if (hi <= lo)
+            return base;
+
+        const auto span = hi - lo;
+        const auto k = std::clamp ((int) code - lo, 0, span);
+        return Color::withBrightnessScaled (base, 8 + (k * 7) / span, 15);
+    }
+
+    // What the surface shows for a code left alone: the code itself for the first 300 ms after it
+    // arrived, then one whole code lower for every further 150 ms begun. The hold rides out a
+    // resend that a busy host delivers late; whole steps keep a code exactly as sent until then,
+    // where a fraction would round a strip down a code late in each resend interval, a flicker of
+    // its top pad. A code stamped a moment after the tick read the clock counts as just arrived.
+    double decayedLevel (McuMeters::Level level, double nowMs) noexcept
+    {
+        const auto elapsedMs = std::max (0.0, nowMs - level.timeMs);
+
+        if (elapsedMs < McuMeterPicture::decayHoldMs)
+            return (double) level.code;
+
+        const auto codesFallen = 1.0 + std::floor ((elapsedMs - McuMeterPicture::decayHoldMs) / McuMeterPicture::decayMsPerCode);
+        return std::max (0.0, (double) level.code - codesFallen);
+    }
+} // namespace
+
+//==============================================================================
+Grid8x8 McuMeterPicture::paint (const McuMeters& meters, double nowMs) noexcept
+{
+    Grid8x8 picture {};
+
+    if (! isConnected (meters, nowMs))
+        return picture;
+
+    advanceDisplayLevels (meters, nowMs);
+
+    // Strip n is column n of the upright picture, its loud end at the top.
+    for (int strip = 0; strip < McuMeters::numStrips; ++strip)
+        placeColumn (picture,
+                     paintStrip (displayLevels[(size_t) strip], meters.isClipping (strip), meters.isArmed (strip)),
+                     strip,
+                     Orientation::BottomToTop);
+
+    return picture;
+}
+
+bool McuMeterPicture::isConnected (const McuMeters& meters, double nowMs) noexcept
+{
+    const auto last = meters.getLastMessageMs();
+    return last != 0.0 && nowMs - last <= silenceTimeoutMs;
+}
+
+void McuMeterPicture::advanceDisplayLevels (const McuMeters& meters, double nowMs) noexcept
+{
+    // The first tick after construction applies no fall; after a silent spell the whole elapsed
+    // time is applied at once.
+    const auto seconds = lastUpdateMs > 0.0 ? (nowMs - lastUpdateMs) / 1000.0 : 0.0;
+    lastUpdateMs = nowMs;
+    const auto fall = fallCodesPerSecond * seconds;
+
+    for (size_t strip = 0; strip < displayLevels.size(); ++strip)
+    {
+        const auto target = decayedLevel (meters.getLevel ((int) strip), nowMs);
+        auto& display = displayLevels[strip];
+        display = target >= display ? target : std::max (target, display - fall);
+    }
+}
+
+double McuMeterPicture::getDisplayLevel (int strip) const noexcept
+{
+    return strip >= 0 && strip < McuMeters::numStrips ? displayLevels[(size_t) strip] : 0.0;
+}
+
+int McuMeterPicture::topRowForCode (std::uint8_t code) noexcept
+{
+    return code <= McuMeters::maxLevelCode ? darkPadsForCode[code] : 8;
+}
+
+//==============================================================================
+McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept
+{
+    const auto scheme = ColorScheme::classic();
+    ChannelStrip strip {};
+    strip.fill (scheme.offColor);
+
+    if (displayLevel >= 0.5)
+    {
+        const auto code = (std::uint8_t) std::min ((int) (displayLevel + 0.5), McuMeters::maxLevelCode);
+        const auto top = topRowForCode (code);
+
+        for (int position = top; position < 8; ++position)
+        {
+            const auto base = scheme.rowColors[(size_t) position];
+            strip[(size_t) position] = position == top ? colourForLevel (base, position, code) : base;
+        }
+
+        if (overload)
+            strip[0] = scheme.peakColor;
+    }
+
+    if (recordArmed)
+        strip[7] = armColour;
+
+    return strip;
+}
+
+} // namespace glow

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Launchpad link alone on the emulated devices: what the device receives when it is taken
+// over, handed back, replugged or chosen away from, and what is logged when a send fails.
+#include "app/LaunchpadLink.h"
+#include "device/LaunchpadProtocol.h"
+#include "emulation/VirtualMidiPorts.h"
+#include "tests/app/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+using namespace glow;
+using namespace glow::test;
+using Bytes = std::vector<std::uint8_t>;
+
+std::vector<Bytes> bytesOf (const juce::MidiBuffer& sequence)
+{
+    std::vector<Bytes> messages;
+
+    for (const auto metadata : sequence)
+        messages.emplace_back (metadata.data, metadata.data + metadata.numBytes);
+
+    return messages;
+}
+
+class LaunchpadLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { juce::Logger::setCurrentLogger (&log); }
+    void TearDown() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    LaunchpadEmulator& launchpad() { return ports.getLaunchpad(); }
+
+    // The Launchpad chosen and taken over, the deferred body sent.
+    void takeOver()
+    {
+        ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+        ASSERT_TRUE (link.takeOverRemembered ({}));
+        tickTakeover();
+        log.take();
+    }
+
+    void tickTakeover()
+    {
+        for (int i = 0; i < LaunchpadLink::takeoverTicks; ++i)
+            link.continueTakeover();
+    }
+
+    // What the device received since the given count of messages.
+    std::vector<Bytes> receivedSince (size_t count)
+    {
+        const auto messages = launchpad().getMessages();
+        return { messages.begin() + (long) std::min (count, messages.size()), messages.end() };
+    }
+
+    VirtualMidiPorts ports;
+    LogCapture log;
+    LaunchpadLink link { ports };
+};
+} // namespace
+
+//==============================================================================
+TEST_F (LaunchpadLinkTest, TakeoverSendsTheModeAtOnceAndTheBlankingTwoTicksLater)
+{
+    const auto takeover = bytesOf (takeoverSequence());
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+
+    ASSERT_TRUE (link.takeOverRemembered ({}));
+    EXPECT_EQ (launchpad().getMessages(), (std::vector<Bytes> { takeover[0] }));
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (link.getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
+    EXPECT_TRUE (hasLineContaining (log.take(), "body deferred"));
+
+    EXPECT_TRUE (link.continueTakeover());
+    EXPECT_EQ (launchpad().getMessageCount(), 1) << "the body waits for the device to leave its boot state";
+    EXPECT_TRUE (link.continueTakeover());
+    EXPECT_EQ (launchpad().getMessages(), takeover);
+    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad takeover: body sent"));
+
+    EXPECT_FALSE (link.continueTakeover()) << "no takeover is pending any more";
+    EXPECT_TRUE (log.take().isEmpty());
+}
+
+TEST_F (LaunchpadLinkTest, ShutdownAndChoosingAnotherDeviceHandTheLaunchpadBack)
+{
+    const auto reset = bytesOf (resetSequence());
+
+    takeOver();
+    auto before = (size_t) launchpad().getMessageCount();
+    link.sendShutdownReset();
+    EXPECT_EQ (receivedSince (before), reset);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_TRUE (hasLineContaining (log.take(), "Shutdown: Launchpad blanked"));
+
+    // Chosen away from: the Launchpad is released through a connection of its own, and the new
+    // device is taken over.
+    takeOver();
+    before = (size_t) launchpad().getMessageCount();
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+    EXPECT_TRUE (link.followChoice());
+    EXPECT_EQ (receivedSince (before), reset);
+    const auto lines = log.take();
+    EXPECT_TRUE (hasLineContaining (lines, "Launchpad released: " + juce::String (VirtualMidiPorts::launchpadName)));
+    EXPECT_TRUE (hasLineContaining (lines, "takeover triggered (id: virtual-other-out)"));
+
+    // Chosen again while nothing changed: nothing happens.
+    EXPECT_FALSE (link.followChoice());
+}
+
+TEST_F (LaunchpadLinkTest, AReplugIsNoticedAndTakenOverAgain)
+{
+    takeOver();
+    EXPECT_FALSE (link.checkConnection());
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    EXPECT_FALSE (link.checkConnection());
+    EXPECT_FALSE (link.canSend());
+    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad disconnected: "));
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    const auto before = (size_t) launchpad().getMessageCount();
+    EXPECT_TRUE (link.checkConnection());
+    tickTakeover();
+    EXPECT_EQ (receivedSince (before), bytesOf (takeoverSequence()));
+    EXPECT_TRUE (link.canSend());
+    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad reconnected: "));
+}
+
+//==============================================================================
+// Every send the link makes can fail: each failure is logged with its own line, ends that burst,
+// leaves no takeover pending, and a later takeover reaches the device whole.
+TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
+{
+    struct Case
+    {
+        const char* name;
+        bool takenOverFirst;
+        int sendsBeforeFailure;
+        std::function<void (LaunchpadLink&, VirtualMidiPorts&)> act;
+        std::vector<const char*> lines; // each contained in a line of its own, in this order
+        size_t received;                // messages the device got before the failure
+        bool stillChosen;               // the Launchpad is still the chosen device afterwards
+    };
+
+    const auto takeOverAtStart = [] (LaunchpadLink& l, VirtualMidiPorts& p)
+    {
+        p.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+        l.takeOverRemembered ({});
+
+        for (int i = 0; i < LaunchpadLink::takeoverTicks; ++i)
+            l.continueTakeover();
+    };
+
+    const Case cases[] = {
+        { "the takeover's first message", false, 0, takeOverAtStart, { "WARNING: reset send failed during takeover" }, 0, true },
+        { "the deferred takeover body", false, 1, takeOverAtStart, { "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }, 1, true },
+        { "the shutdown reset's blanking", true, 0, [] (LaunchpadLink& l, VirtualMidiPorts&)
+          { l.sendShutdownReset(); },
+          { "WARNING: MIDI send failed during shutdown reset" },
+          0,
+          true },
+        { "the shutdown reset's Live mode", true, 1, [] (LaunchpadLink& l, VirtualMidiPorts&)
+          { l.sendShutdownReset(); },
+          { "WARNING: MIDI send failed during shutdown reset" },
+          1,
+          true },
+        { "a burst outside the queues", true, 0, [] (LaunchpadLink& l, VirtualMidiPorts&)
+          { l.sendAll (resetSequence(), "the burst failed"); },
+          { "the burst failed" },
+          0,
+          true },
+        { "the release of the device chosen away from", true, 0, [] (LaunchpadLink& l, VirtualMidiPorts& p)
+          {
+              p.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+              l.followChoice();
+          },
+          { "WARNING: MIDI send failed while releasing Launchpad Mini MK3 (virtual)" },
+          0,
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VirtualMidiPorts casePorts;
+        LaunchpadLink caseLink { casePorts };
+        auto& device = casePorts.getLaunchpad();
+
+        if (c.takenOverFirst)
+            takeOverAtStart (caseLink, casePorts);
+
+        log.take();
+        const auto before = (size_t) device.getMessageCount();
+        device.failSendsAfter (c.sendsBeforeFailure);
+        c.act (caseLink, casePorts);
+
+        // The lines in order, each looked for after the one before.
+        auto lines = log.take();
+
+        for (const auto* expected : c.lines)
+        {
+            EXPECT_TRUE (hasLineContaining (lines, expected)) << c.name;
+
+            while (! lines.isEmpty() && ! lines[0].contains (expected))
+                lines.remove (0);
+
+            lines.remove (0);
+        }
+
+        EXPECT_EQ ((size_t) device.getMessageCount() - before, c.received) << c.name;
+
+        if (! c.stillChosen)
+            continue;
+
+        EXPECT_EQ (caseLink.getTakeoverCountdown(), 0) << c.name;
+        EXPECT_FALSE (caseLink.continueTakeover()) << c.name;
+
+        device.failSendsAfter (-1);
+        const auto beforeRetake = (size_t) device.getMessageCount();
+        caseLink.sendTakeover();
+
+        for (int i = 0; i < LaunchpadLink::takeoverTicks; ++i)
+            caseLink.continueTakeover();
+
+        const auto messages = device.getMessages();
+        EXPECT_EQ (std::vector<Bytes> (messages.begin() + (long) beforeRetake, messages.end()), bytesOf (takeoverSequence())) << c.name;
+        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Programmer) << c.name;
+    }
+}
