@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace glow
 {
@@ -272,11 +273,39 @@ bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChanne
     return on;
 }
 
+// The picture is built once, upright: the preview shows that very picture, and the pads get it
+// turned by the orientation.
 void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
-    driver.setGrid (buildAudioPicture (meterEngine,
-                                       butterflyEngine,
-                                       { (MeterStyle) currentStyle, (Orientation) currentOrientation, numChannels, mono }));
+    const auto upright = buildAudioPicture (meterEngine,
+                                            butterflyEngine,
+                                            { (MeterStyle) currentStyle, Orientation::BottomToTop, numChannels, mono });
+    publishPicture (upright);
+    driver.setGrid (turned (upright, (Orientation) currentOrientation));
+}
+
+void AppProcessor::publishPicture (const Grid8x8& upright) noexcept
+{
+    // Relaxed is enough: each word is a whole row, and a reader may mix rows of two frames.
+    for (size_t row = 0; row < upright.size(); ++row)
+    {
+        std::uint64_t word = 0;
+        std::memcpy (&word, upright[row].data(), sizeof (word));
+        publishedPicture[row].store (word, std::memory_order_relaxed);
+    }
+}
+
+Grid8x8 AppProcessor::getPicture() const noexcept
+{
+    Grid8x8 picture;
+
+    for (size_t row = 0; row < picture.size(); ++row)
+    {
+        const auto word = publishedPicture[row].load (std::memory_order_relaxed);
+        std::memcpy (picture[row].data(), &word, sizeof (word));
+    }
+
+    return picture;
 }
 
 void AppProcessor::queueFrameOutput()

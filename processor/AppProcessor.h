@@ -10,6 +10,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -108,6 +109,11 @@ public:
     const Grid8x8& getDawGrid() const noexcept { return dawGrid; }
     bool isDawGridValid() const noexcept { return dawGridValid; }
 
+    // Any thread. The audio picture last painted for the pads, upright (before the orientation
+    // turn), for the editor's preview; dark until the first frame. Each row is read whole, but a
+    // reader may see rows of two successive frames.
+    Grid8x8 getPicture() const noexcept;
+
     const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
     const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
 
@@ -121,6 +127,7 @@ private:
     void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void paintFrame (int numChannels, bool mono) noexcept;
+    void publishPicture (const Grid8x8& upright) noexcept;
     void queueFrameOutput();
     static void sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree);
 
@@ -155,6 +162,11 @@ private:
     // Mirrors midiQueue.size() as last seen under the lock; lets the audio thread decide before it
     // paints whether this frame must replace the queue.
     std::atomic<int> queuedMessages { 0 };
+
+    // The upright picture of the last painted frame, one row per word: written by the audio thread
+    // only, read by getPicture on any thread.
+    std::array<std::atomic<std::uint64_t>, 8> publishedPicture {};
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the published picture must stay lock-free");
 
     // The due frame's LED messages, reused from frame to frame so painting does not allocate.
     juce::MidiBuffer frameOutput;

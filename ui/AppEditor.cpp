@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/AppEditor.h"
 
-#include "device/MidiPorts.h"
 #include "device/LaunchpadProtocol.h"
-#include "engines/AudioPicture.h"
+#include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
 #include "ui/TextHelpers.h"
@@ -437,9 +436,8 @@ Grid8x8 AppEditor::currentPads() const
     if (processor.getMode() == Mode::daw)
         return processor.getDawGrid();
 
-    // The Launchpad's picture, upright, with both channels whatever the input and the mono sum.
-    const auto style = (MeterStyle) readInt (ids::meterStyle);
-    return buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), { style, Orientation::BottomToTop, 2, false });
+    // The very picture the processor painted on the pads, before its orientation turn.
+    return processor.getPicture();
 }
 
 juce::Rectangle<float> AppEditor::getMoreHelpRect() const noexcept

@@ -4,8 +4,8 @@
 #include "device/LaunchpadProtocol.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
-#include "ui/EditorContext.h"
 #include "ui/DevicePicker.h"
+#include "ui/EditorContext.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
 #include "ui/ModeTab.h"
@@ -91,8 +91,8 @@ public:
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
     juce::Rectangle<float> getArrowHitRect (int edge) const noexcept;
 
-    /** The pads the preview shows now: the DAW grid in DAW mode, else the butterfly picture or
-        each channel's meter in the style's columns, upright. */
+    /** The pads the preview shows now: the DAW grid in DAW mode, else the audio picture the
+        processor last painted on the pads, upright. */
     Grid8x8 currentPads() const;
 
     /** Describes the "Setup Guide" dialog: a new HelpPanel made with this editor's look-and-feel,

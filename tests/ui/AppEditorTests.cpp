@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -472,13 +474,6 @@ TEST (AppEditor, BrandIsAGreenBackslashAndTheInkName)
 TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
 {
     Fixture f;
-    f.playLoudSignal();
-    const auto left = f.processor.getMeterEngine().getChannelState (0);
-    const auto right = f.processor.getMeterEngine().getChannelState (1);
-    ASSERT_NE (left.cells[7], 0);
-    ASSERT_NE (right.cells[7], 0);
-    ASSERT_NE (left.cells, right.cells);
-
     struct Case
     {
         int style;
@@ -497,8 +492,15 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
 
     for (const auto& c : cases)
     {
-        f.set ("meterStyle", (float) c.style);
+        f.set (ids::meterStyle, (float) c.style);
+        f.playLoudSignal(); // the processor paints the style's picture
         editor.refresh();
+
+        const auto left = f.processor.getMeterEngine().getChannelState (0);
+        const auto right = f.processor.getMeterEngine().getChannelState (1);
+        ASSERT_NE (left.cells[7], 0);
+        ASSERT_NE (right.cells[7], 0);
+        ASSERT_NE (left.cells, right.cells);
 
         Grid8x8 expected {};
         for (int r = 0; r < 8; ++r)
@@ -512,6 +514,76 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
 
         SCOPED_TRACE (c.style);
         expectPreviewShows (f.paint(), expected);
+    }
+}
+
+// The preview must show the picture the pads were sent, whatever the input's channels and the
+// mono sum: a preview built on its own showed a second meter the pads did not have.
+TEST (AppEditor, PreviewShowsWhatThePadsShow)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        int stereoBlocksBefore; // a loud left and a quiet right, mono sum off
+        bool monoSumAfter;
+        int channelsAfter;
+        int blocksAfter;
+    };
+    const Case cases[] = {
+        { "one channel, butterfly", 4, 0, false, 1, 40 },
+        { "one channel, wide", 3, 0, false, 1, 10 },
+        { "mono sum switched on, butterfly", 4, 40, true, 2, 2 },
+        { "two channels then one, center", 1, 10, false, 1, 3 },
+        { "two channels then one, butterfly", 4, 40, false, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Fixture f;
+        f.set (ids::meterStyle, (float) c.style);
+        auto& editor = f.makeEditor();
+        std::map<int, Color::Rgb> pads;
+        std::vector<MidiMsg> drained;
+
+        const auto play = [&] (int channels, int blocks)
+        {
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (channels, test::EditorFixture<TestPorts>::blockSize);
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int s = 0; s < buffer.getNumSamples(); ++s)
+                    for (int channel = 0; channel < channels; ++channel)
+                        buffer.setSample (channel, s, (channel == 0 ? 0.9f : 0.2f) * std::sin ((float) (b * 800 + s) * 0.05f));
+
+                f.processor.processBlock (buffer, midi);
+                f.processor.drainMidiQueue (drained);
+
+                for (const auto& message : drained) // records of five bytes: kind, pad, red, green, blue
+                    for (int at = 7; at + 5 < message.size; at += 5)
+                        pads[message.data[at + 1]] = { message.data[at + 2], message.data[at + 3], message.data[at + 4] };
+            }
+        };
+
+        play (2, c.stereoBlocksBefore);
+        f.set (ids::monoSum, c.monoSumAfter ? 1.0f : 0.0f);
+        play (c.channelsAfter, c.blocksAfter);
+        editor.refresh();
+
+        const auto preview = editor.currentPads();
+        auto litPads = 0;
+
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+            {
+                const auto sent = pads[XYLayout::note (row, col)];
+                litPads += sent != Color::Rgb {} ? 1 : 0;
+                EXPECT_EQ (Color::toRGB (preview[(size_t) row][(size_t) col]), sent) << "pad " << row << ", " << col;
+            }
+
+        EXPECT_GT (litPads, 0);
     }
 }
 
