@@ -224,7 +224,7 @@ void Scheduler::tickAudio()
 
 void Scheduler::tickDaw()
 {
-    const auto orientation = processor.getRawParameterAsInt (ids::orientation);
+    const auto orientation = processor.getOrientation();
     dawPort.render (dawDriver, (Orientation) orientation);
     processor.setDawGrid (dawPort.getReceiver().buildPreviewGrid());
 

@@ -78,7 +78,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     setInterceptsMouseClicks (true, true);
 
     // Drawn first, under everything else, as the panel's own painting was.
-    orientationPicker.setOrientation (readInt (ids::orientation));
+    orientationPicker.setOrientation ((int) processor.getOrientation());
     orientationPicker.onChoose = [this] (int orientation)
     { chooseOrientation (orientation); };
     addAndMakeVisible (orientationPicker);
@@ -109,7 +109,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
 
     setupSectionLabel (styleLabel, "Style");
     addAndMakeVisible (styleLabel);
-    setupComboBox (styleBox, { "Left", "Center", "Right", "Wide", "Butterfly" });
+    setupComboBox (styleBox, processor.getMeterStyleNames());
     addAndMakeVisible (styleBox);
     styleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids::meterStyle, styleBox);
 
@@ -158,11 +158,6 @@ AppEditor::~AppEditor()
 }
 
 //==============================================================================
-int AppEditor::readInt (const char* parameterId) const
-{
-    return processor.getRawParameterAsInt (parameterId);
-}
-
 void AppEditor::setParameter (const char* parameterId, int value)
 {
     processor.getAPVTS().getParameterAsValue (parameterId).setValue (value);
@@ -242,7 +237,7 @@ void AppEditor::syncRadioButtons()
 void AppEditor::updateControlVisibility()
 {
     const auto mode = processor.getMode();
-    const int style = readInt (ids::meterStyle);
+    const auto style = processor.getMeterStyle();
 
     if (mode == lastMode && style == lastStyle)
         return;
@@ -367,7 +362,7 @@ void AppEditor::refresh()
     }
 
     // Each part repaints what changed in it; nothing else is painted again.
-    orientationPicker.setOrientation (readInt (ids::orientation));
+    orientationPicker.setOrientation ((int) processor.getOrientation());
     preview.showPads (currentPads());
 }
 

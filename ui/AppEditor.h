@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
+#include "engines/MeterEngine.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
 #include "ui/DevicePicker.h"
@@ -105,7 +106,6 @@ protected:
     virtual void openHelpDialog();
 
 private:
-    int readInt (const char* parameterId) const;
     void setParameter (const char* parameterId, int value);
 
     void chooseLaunchpad();
@@ -145,7 +145,7 @@ private:
     juce::Rectangle<int> warningsArea;
 
     std::optional<Mode> lastMode;
-    int lastStyle = -1;
+    std::optional<MeterStyle> lastStyle;
     int ticksUntilListRefresh = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)

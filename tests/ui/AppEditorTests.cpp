@@ -238,7 +238,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
 
     // The MCU tab only changes the parameter; the next tick shows the DAW controls.
     Access::dawTab (editor).mouseDown (test::pressAt (Access::dawTab (editor), { 10.0f, 10.0f }));
-    EXPECT_EQ (f.raw ("mode"), 1);
+    EXPECT_EQ (f.raw (ids::mode), 1);
     EXPECT_TRUE (Access::audioTab (editor).isActive());
     editor.refresh();
     EXPECT_TRUE (Access::dawTab (editor).isActive());
@@ -253,7 +253,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
     EXPECT_EQ (editor.getWarningsArea(), juce::Rectangle<int> (14, 159, 164, 272));
 
     Access::audioTab (editor).mouseDown (test::pressAt (Access::audioTab (editor), { 10.0f, 10.0f }));
-    EXPECT_EQ (f.raw ("mode"), 0);
+    EXPECT_EQ (f.raw (ids::mode), 0);
     editor.refresh();
     for (const auto& row : audio)
         check (row, true);
@@ -292,7 +292,7 @@ TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
     editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (0, 0, 1, 1)); // nothing changed: no layout
 
-    f.set ("meterStyle", 3.0f);
+    f.set (ids::meterStyle, 3.0f);
     editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (44, 208, 104, 122));
     EXPECT_TRUE (knob->isVisible());
@@ -351,17 +351,17 @@ TEST (AppEditor, ClickingAClusterSetsItsOrientation)
 
     for (const auto& click : clicks)
     {
-        f.set ("orientation", click.orientation == 0 ? 1.0f : 0.0f);
+        f.set (ids::orientation, click.orientation == 0 ? 1.0f : 0.0f);
         test::clickAt (editor, click.at);
-        EXPECT_EQ (f.raw ("orientation"), click.orientation) << click.at.toString();
+        EXPECT_EQ (f.raw (ids::orientation), click.orientation) << click.at.toString();
     }
 
     // Just outside a cluster, and on the preview: nothing changes.
-    f.set ("orientation", 2.0f);
+    f.set (ids::orientation, 2.0f);
     for (const juce::Point<float> at : { juce::Point<float> { 276.5f, 73.0f }, { 342.0f, 87.0f }, { 400.0f, 240.0f } })
     {
         test::clickAt (editor, at);
-        EXPECT_EQ (f.raw ("orientation"), 2) << at.toString();
+        EXPECT_EQ (f.raw (ids::orientation), 2) << at.toString();
     }
 }
 
@@ -413,7 +413,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     f.paint();
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     f.paint();
     const auto link = editor.getMoreHelpRect();
@@ -426,7 +426,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     test::clickAt (editor, link.getBottomRight().translated (1.0f, 1.0f));
     EXPECT_EQ (editor.helpOpenings, 1);
 
-    f.set ("mode", 0.0f);
+    f.set (ids::mode, 0.0f);
     editor.refresh();
     f.paint();
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
@@ -449,7 +449,7 @@ TEST (AppEditor, PaintsTheRulesOfEachMode)
     EXPECT_TRUE (pixelIs (image, 500, 36, theme::rule));
     EXPECT_TRUE (pixelIs (image, 639, 36, theme::rule));
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     image = f.paint();
     EXPECT_TRUE (pixelIs (image, 192, 18, theme::paper));
@@ -487,7 +487,7 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
         { 3, { 0, 1, 2, 3 }, { 4, 5, 6, 7 } },
     };
 
-    f.set ("orientation", 2.0f); // the level preview stays upright whatever the orientation
+    f.set (ids::orientation, 2.0f); // the level preview stays upright whatever the orientation
     auto& editor = f.makeEditor();
 
     for (const auto& c : cases)
@@ -603,8 +603,8 @@ TEST (AppEditor, PreviewPadsAreUnlitGreyOnTheInkBackplate)
 TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
 {
     Fixture f;
-    f.set ("meterStyle", 4.0f);
-    f.set ("orientation", 2.0f);
+    f.set (ids::meterStyle, 4.0f);
+    f.set (ids::orientation, 2.0f);
     f.playLoudSignal (60);
 
     const auto upright = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::BottomToTop, false);
@@ -620,7 +620,7 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
         for (int r = 7 - c; r < 8; ++r)
             daw[(size_t) r][(size_t) c] = Color::make ((std::uint8_t) (1 + c), 15);
     f.processor.setDawGrid (daw);
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     expectPreviewShows (f.paint(), daw);
 }
@@ -645,7 +645,7 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
     Grid8x8 daw {};
     daw[7][0] = Color::make (1, 15);
     f.processor.setDawGrid (daw);
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     auto& editor = f.makeEditor();
     auto& repaints = recordRepaints (editor);
 
@@ -662,7 +662,7 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
 TEST (AppEditor, SelectedClusterHasGreenSquaresWithLightArrows)
 {
     Fixture f;
-    f.set ("orientation", 3.0f);
+    f.set (ids::orientation, 3.0f);
     auto& editor = f.makeEditor();
     const auto image = f.paint();
 
@@ -744,7 +744,7 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
 {
     Fixture f;
     f.settings.setValue ("mcuPortName", "Gone Port");
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     auto& editor = f.makeEditor();
     auto& launchpads = Access::launchpadBox (editor);
     auto& dawPorts = Access::dawPortBox (editor);
@@ -836,7 +836,7 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
         editor.refresh();
     EXPECT_EQ (dawPorts.getNumItems(), 3);
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     EXPECT_EQ (dawPorts.getNumItems(), 4);
 }
