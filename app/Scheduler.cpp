@@ -84,7 +84,7 @@ void Scheduler::tick()
 void Scheduler::showDawPicture()
 {
     dawPicture = dawPort.picture();
-    pump.pumpDaw (turned (dawPicture, (Orientation) processor.getRawParameterAsInt (ids::orientation)));
+    pump.pumpDaw (turned (dawPicture, processor.getOrientation()));
 }
 
 } // namespace glow

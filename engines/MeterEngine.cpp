@@ -11,14 +11,18 @@ namespace glow
 namespace
 {
     constexpr float kSilenceDb = -100.0f;
-    constexpr float kDefaultReleaseMs = 300.0f;
-    constexpr float kSampleRateChangeReleaseMs = 80.0f;
     constexpr float kPeakDecaySeconds = 0.5f;
 
     // The per-sample coefficient of a one-pole fall with time constant ms at sampleRate Hz.
     float releaseCoefficient (double sampleRate, float ms) noexcept
     {
         return 1.0f - std::exp (-1.0f / ((float) sampleRate * ms * 0.001f));
+    }
+
+    template <typename Number>
+    bool isPositiveFinite (Number value) noexcept
+    {
+        return value > 0 && std::isfinite (value);
     }
 
     bool isUsableSample (float magnitude) noexcept
@@ -36,43 +40,36 @@ namespace
 } // namespace
 
 //==============================================================================
+bool MeterEngine::Settings::operator== (const Settings& other) const noexcept
+{
+    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs;
+}
+
 MeterEngine::MeterEngine() noexcept
 {
-    setSampleRate (44100.0);
-    setReleaseMs (kDefaultReleaseMs);
+    applySettings ({});
 }
 
-void MeterEngine::setSampleRate (double hz) noexcept
+void MeterEngine::applySettings (const Settings& settings) noexcept
 {
-    sampleRate.store (hz);
-    setReleaseMs (kSampleRateChangeReleaseMs);
+    const auto fs = isPositiveFinite (settings.sampleRate) ? settings.sampleRate : sampleRate.load();
+    const auto ms = isPositiveFinite (settings.releaseMs) ? settings.releaseMs : releaseMs.load();
+
+    sampleRate.store (fs);
+    releaseMs.store (ms);
+    meterStyle.store (settings.style);
+    minDb.store (settings.minDb);
+    maxDb.store (settings.maxDb);
+    peakHoldSeconds.store (settings.peakHoldSeconds);
+
+    // The fall is per sample: derived from the rate and the time together, so it lasts as long in
+    // seconds at every rate.
+    releaseCoeff.store (releaseCoefficient (fs, ms));
 }
 
-void MeterEngine::setReleaseMs (float ms) noexcept
+MeterEngine::Settings MeterEngine::getSettings() const noexcept
 {
-    const auto fs = sampleRate.load();
-
-    if (fs > 0.0 && ms > 0.0f)
-        releaseCoeff.store (releaseCoefficient (fs, ms));
-}
-
-void MeterEngine::setRangeDb (float newMinDb, float newMaxDb) noexcept
-{
-    minDb.store (newMinDb);
-    maxDb.store (newMaxDb);
-}
-
-void MeterEngine::setPeakHoldSeconds (float seconds) noexcept
-{
-    peakHoldSeconds.store (seconds);
-}
-
-void MeterEngine::setMeterStyle (MeterStyle newStyle) noexcept
-{
-    meterStyle.store (newStyle);
-
-    if (sampleRate.load() > 0.0)
-        setReleaseMs (kDefaultReleaseMs);
+    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load() };
 }
 
 //==============================================================================

@@ -82,26 +82,36 @@ public:
         float holdRemaining = 0.0f; // seconds the peak is still held
     };
 
+    // Everything that shapes the meter, applied as one value. Every coefficient is derived from
+    // the whole of it, so the order in which its parts change can never matter: the same settings
+    // give the same fall, however often and in whatever order they were applied.
+    struct Settings
+    {
+        double sampleRate = 44100.0;         // Hz
+        MeterStyle style = MeterStyle::Left; // which columns the processor paints
+        float minDb = -72.0f;                // the meter's range; empty or upside down still reads defined
+        float maxDb = 0.0f;
+        float peakHoldSeconds = 1.0f; // 0 hides the peak cell
+        float releaseMs = 300.0f;     // time constant of the fall, in milliseconds
+
+        bool operator== (const Settings& other) const noexcept;
+        bool operator!= (const Settings& other) const noexcept { return ! (*this == other); }
+    };
+
     // Levels at or below this (about -200 dB) are silence.
     static constexpr float kSilenceFloor = 1.0e-10f;
 
+    // Applies the default Settings.
     MeterEngine() noexcept;
 
-    // Called by the processor's prepare step, before the audio callbacks start. Also sets an
-    // 80 ms fall time.
-    void setSampleRate (double hz) noexcept;
+    // The prepare step, the audio thread, or setup before either runs; never allocates. A sample
+    // rate that is not above 0 keeps the previous rate, and a fall time that is not above 0 keeps
+    // the previous fall, so a bad value never poisons the meter. Levels and peaks are kept.
+    void applySettings (const Settings& settings) noexcept;
 
-    // Any thread. A time of 0 or less, or a sample rate of 0 or less, keeps the old fall speed.
-    void setReleaseMs (float ms) noexcept;
-
-    // Stored as given; a range that is empty or upside down still gives a defined readout.
-    void setRangeDb (float newMinDb, float newMaxDb) noexcept;
-
-    // 0 hides the peak cell.
-    void setPeakHoldSeconds (float seconds) noexcept;
-
-    // Stores the style and sets a 300 ms fall time, whatever the style.
-    void setMeterStyle (MeterStyle newStyle) noexcept;
+    // Any thread: the settings as last applied (after the substitutions above). Each part is read
+    // on its own, so a reader racing an apply may see parts of two.
+    Settings getSettings() const noexcept;
 
     // Audio thread. Measures one block of one channel (0 = left, 1 = right) and updates that
     // channel's ballistics. Other channels, empty blocks and null pointers are ignored.
@@ -126,7 +136,7 @@ public:
     // Any thread: the settings as stored.
     float getMinDb() const noexcept { return minDb.load(); }
     float getMaxDb() const noexcept { return maxDb.load(); }
-    float getReleaseCoefficient() const noexcept { return releaseCoeff.load(); } // per sample
+    float getReleaseCoefficient() const noexcept { return releaseCoeff.load(); } // per sample, derived from rate and fall
     double getSampleRate() const noexcept { return sampleRate.load(); }
     MeterStyle getMeterStyle() const noexcept { return meterStyle.load(); }
     const ColorScheme& getColorScheme() const noexcept { return scheme; }
@@ -143,6 +153,7 @@ private:
     std::array<ChannelState, 2> channels;
     std::atomic<float> minDb { -72.0f };
     std::atomic<float> maxDb { 0.0f };
+    std::atomic<float> releaseMs { 300.0f };
     std::atomic<float> releaseCoeff { 0.0f };
     std::atomic<float> peakHoldSeconds { 1.0f };
     std::atomic<double> sampleRate { 44100.0 };

@@ -163,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         }
 
         glow::fuzz::requireParametersInRange (processor);
+        glow::fuzz::requireTypedReadersAgree (processor);
 
         if (plan.drainAfter)
             glow::fuzz::drainAndCheck (processor);

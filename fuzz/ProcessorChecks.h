@@ -34,6 +34,17 @@ inline void requireParametersInRange (AppProcessor& processor)
     }
 }
 
+// The typed readers see what the parameter tree holds.
+inline void requireTypedReadersAgree (AppProcessor& processor)
+{
+    const auto raw = [&processor] (const char* id)
+    { return processor.getAPVTS().getRawParameterValue (id)->load(); };
+
+    require ((float) processor.getMode() == raw (ids::mode), "mode reader disagrees with the tree");
+    require ((float) processor.getMeterStyle() == raw (ids::meterStyle), "style reader disagrees with the tree");
+    require ((float) processor.getOrientation() == raw (ids::orientation), "orientation reader disagrees with the tree");
+}
+
 // The output is silence and the MIDI buffer comes back empty.
 inline void requireSilentBlock (const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {

@@ -13,6 +13,7 @@
 namespace
 {
 using glow::fuzz::requireParametersInRange;
+using glow::fuzz::requireTypedReadersAgree;
 
 juce::MemoryBlock asStateBlock (const std::uint8_t* xmlText, std::size_t size)
 {
@@ -40,6 +41,7 @@ void processSomeBlocks (glow::AppProcessor& processor)
         processor.processBlock (buffer, midi);
         glow::fuzz::requireSilentBlock (buffer, midi);
         requireParametersInRange (processor);
+        requireTypedReadersAgree (processor);
     }
 
     glow::fuzz::drainAndCheck (processor);
@@ -63,10 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     processor.setStateInformation (data, (int) size);
     requireParametersInRange (processor);
+    requireTypedReadersAgree (processor);
 
     const auto block = asStateBlock (data, size);
     processor.setStateInformation (block.getData(), (int) block.getSize());
     requireParametersInRange (processor);
+    requireTypedReadersAgree (processor);
 
     processSomeBlocks (processor);
     return 0;

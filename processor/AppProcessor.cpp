@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace glow
 {
@@ -13,13 +14,30 @@ namespace glow
 namespace
 {
     constexpr int kParameterVersion = 1;
-    constexpr int kButterflyStyle = (int) MeterStyle::Butterfly;
 
-    std::atomic<float>& rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
+    // The app's fixed settings of its engines and its frame buffer, written once.
+    constexpr float kFramesPerSecond = 60.0f;
+    constexpr float kMeterTopDb = 12.0f; // the sensitivity moves only the meter's floor
+    constexpr float kReleaseMs = 300.0f;
+    constexpr float kPeakHoldSeconds = 0.0f; // no peak cell
+    constexpr float kButterflyShiftMs = 100.0f;
+    constexpr float kButterflyFadeMs = 400.0f;
+    constexpr float kButterflyTailFalloff = 2.5f;
+
+    template <typename Parameter>
+    Parameter& parameter (juce::AudioProcessorValueTreeState& tree, const char* id)
     {
-        auto* value = tree.getRawParameterValue (id);
-        jassert (value != nullptr);
-        return *value;
+        auto* found = dynamic_cast<Parameter*> (tree.getParameter (id));
+        jassert (found != nullptr);
+        return *found;
+    }
+
+    // A choice index as the enum it stands for; the parameter keeps its index within its choices,
+    // the clamp keeps a cast defined whatever happens.
+    template <typename Enum>
+    Enum choiceOf (const juce::AudioParameterChoice& choice) noexcept
+    {
+        return static_cast<Enum> (std::clamp (choice.getIndex(), 0, choice.choices.size() - 1));
     }
 
     // JUCE's number reader keeps the exponent in an int, which overflows from ten digits on (leading
@@ -69,21 +87,21 @@ AppProcessor::AppProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "Parameters", createParameterLayout())
-    , styleValue (rawValue (apvts, ids::meterStyle))
-    , orientationValue (rawValue (apvts, ids::orientation))
-    , boostValue (rawValue (apvts, ids::boostDb))
-    , sensitivityValue (rawValue (apvts, ids::sensitivity))
-    , monoSumValue (rawValue (apvts, ids::monoSum))
+    , modeParameter (parameter<juce::AudioParameterChoice> (apvts, ids::mode))
+    , styleParameter (parameter<juce::AudioParameterChoice> (apvts, ids::meterStyle))
+    , monoSumParameter (parameter<juce::AudioParameterBool> (apvts, ids::monoSum))
+    , orientationParameter (parameter<juce::AudioParameterChoice> (apvts, ids::orientation))
+    , boostParameter (parameter<juce::AudioParameterFloat> (apvts, ids::boostDb))
+    , sensitivityParameter (parameter<juce::AudioParameterFloat> (apvts, ids::sensitivity))
 {
     midiQueue.reserve ((size_t) maxQueuedMessages);
     frameOutput.ensureSize (2048);
 
-    throttle.setRateHz (60.0f);
-    meterEngine.setPeakHoldSeconds (0.0f);
-    meterEngine.setRangeDb (-23.0f, 12.0f);
-    butterflyEngine.setShiftIntervalMs (100.0f);
-    butterflyEngine.setFadeTimeMs (400.0f);
-    butterflyEngine.setTailFalloff (2.5f);
+    throttle.setRateHz (kFramesPerSecond);
+    butterflyEngine.setShiftIntervalMs (kButterflyShiftMs);
+    butterflyEngine.setFadeTimeMs (kButterflyFadeMs);
+    butterflyEngine.setTailFalloff (kButterflyTailFalloff);
+    applyParameters();
 }
 
 AppProcessor::~AppProcessor() = default;
@@ -120,56 +138,48 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
 }
 
 //==============================================================================
-// Restored state is checked on the way in, so a value that is not finite never gets here; reading
-// it as 0 keeps the conversion defined anyway.
-int AppProcessor::truncateRaw (float raw) noexcept
-{
-    return std::isfinite (raw) ? (int) std::clamp (raw, -1.0e6f, 1.0e6f) : 0;
-}
-
-int AppProcessor::getRawParameterAsInt (const char* id) const noexcept
-{
-    const auto* value = apvts.getRawParameterValue (id);
-    return value != nullptr ? truncateRaw (value->load()) : 0;
-}
-
-//==============================================================================
-void AppProcessor::updateParametersFromAPVTS() noexcept
-{
-    const auto style = truncateRaw (styleValue.load());
-
-    if (style != currentStyle)
-        applyStyle (style);
-
-    currentOrientation = truncateRaw (orientationValue.load());
-
-    boostDb = boostValue.load();
-
-    // The top of the meter stays at +12 dB; the sensitivity moves only its floor.
-    const auto sensitivity = sensitivityValue.load();
-
-    if (! (sensitivity == currentSensitivity))
-    {
-        const auto rangeWidth = 44.0f + (-(sensitivity - 80.0f)) * 0.43f;
-        meterEngine.setRangeDb (12.0f - rangeWidth, 12.0f);
-        currentSensitivity = sensitivity;
-    }
-}
-
-void AppProcessor::applyStyle (int style) noexcept
-{
-    meterEngine.setMeterStyle ((MeterStyle) style);
-
-    // The history belongs to the butterfly picture: entering or leaving it starts afresh.
-    if (style == kButterflyStyle || currentStyle == kButterflyStyle)
-        butterflyEngine.reset();
-
-    currentStyle = style;
-}
-
 Mode AppProcessor::getMode() const noexcept
 {
-    return getRawParameterAsInt (ids::mode) == (int) Mode::daw ? Mode::daw : Mode::audio;
+    return choiceOf<Mode> (modeParameter);
+}
+
+MeterStyle AppProcessor::getMeterStyle() const noexcept
+{
+    return choiceOf<MeterStyle> (styleParameter);
+}
+
+Orientation AppProcessor::getOrientation() const noexcept
+{
+    return choiceOf<Orientation> (orientationParameter);
+}
+
+MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
+{
+    MeterEngine::Settings settings;
+    settings.sampleRate = preparedSampleRate;
+    settings.style = getMeterStyle();
+    settings.minDb = kMeterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
+    settings.maxDb = kMeterTopDb;
+    settings.peakHoldSeconds = kPeakHoldSeconds;
+    settings.releaseMs = kReleaseMs;
+    return settings;
+}
+
+// The meter gets its settings whole whenever one of them changed, from the prepare step or from a
+// parameter, so the fall a user sees never depends on which of the two came last.
+void AppProcessor::applyParameters() noexcept
+{
+    const auto settings = meterSettingsFromParameters();
+
+    if (settings == appliedSettings)
+        return;
+
+    // The history belongs to the butterfly picture: entering or leaving it starts afresh.
+    if ((settings.style == MeterStyle::Butterfly) != (appliedSettings.style == MeterStyle::Butterfly))
+        butterflyEngine.reset();
+
+    meterEngine.applySettings (settings);
+    appliedSettings = settings;
 }
 
 //==============================================================================
@@ -180,8 +190,8 @@ const juce::String AppProcessor::getName() const
 
 void AppProcessor::prepareToPlay (double sampleRate, int)
 {
-    meterEngine.setSampleRate (sampleRate);
-    updateParametersFromAPVTS();
+    preparedSampleRate = sampleRate;
+    applyParameters();
 }
 
 void AppProcessor::releaseResources() {}
@@ -216,7 +226,7 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         return;
     }
 
-    updateParametersFromAPVTS();
+    applyParameters();
 
     const auto numChannels = std::min (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
@@ -229,11 +239,11 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     buffer.clear();
 
-    if (currentStyle == kButterflyStyle)
+    if (appliedSettings.style == MeterStyle::Butterfly)
         butterflyEngine.processBlock (meterEngine, getSampleRate(), numSamples);
 
     if (fullRefreshRequested.exchange (false))
-        driver.invalidateSentState();
+        frame.invalidateSentState();
 
     if (throttle.shouldUpdate (getSampleRate(), numSamples))
     {
@@ -246,6 +256,8 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
 void AppProcessor::applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
 {
+    const auto boostDb = boostParameter.get();
+
     if (! (boostDb > 0.0f))
         return;
 
@@ -257,7 +269,7 @@ void AppProcessor::applyBoost (juce::AudioBuffer<float>& buffer, int numChannels
 
 bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
 {
-    const auto on = monoSumValue.load() > 0.5f;
+    const auto on = monoSumParameter.get();
 
     if (on && numChannels == 2)
     {
@@ -271,11 +283,39 @@ bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChanne
     return on;
 }
 
+// The picture is built once, upright: the preview shows that very picture, and the pads get it
+// turned by the orientation.
 void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
-    driver.setGrid (buildAudioPicture (meterEngine,
-                                       butterflyEngine,
-                                       { (MeterStyle) currentStyle, (Orientation) currentOrientation, numChannels, mono }));
+    const auto upright = buildAudioPicture (meterEngine,
+                                            butterflyEngine,
+                                            { appliedSettings.style, Orientation::BottomToTop, numChannels, mono });
+    publishPicture (upright);
+    frame.setGrid (turned (upright, getOrientation()));
+}
+
+void AppProcessor::publishPicture (const Grid8x8& upright) noexcept
+{
+    // Relaxed is enough: each word is a whole row, and a reader may mix rows of two frames.
+    for (size_t row = 0; row < upright.size(); ++row)
+    {
+        std::uint64_t word = 0;
+        std::memcpy (&word, upright[row].data(), sizeof (word));
+        publishedPicture[row].store (word, std::memory_order_relaxed);
+    }
+}
+
+Grid8x8 AppProcessor::getPicture() const noexcept
+{
+    Grid8x8 picture;
+
+    for (size_t row = 0; row < picture.size(); ++row)
+    {
+        const auto word = publishedPicture[row].load (std::memory_order_relaxed);
+        std::memcpy (picture[row].data(), &word, sizeof (word));
+    }
+
+    return picture;
 }
 
 void AppProcessor::queueFrameOutput()
@@ -285,10 +325,10 @@ void AppProcessor::queueFrameOutput()
     const auto replaceQueue = queuedMessages.load (std::memory_order_relaxed) >= maxQueuedMessages;
 
     if (replaceQueue)
-        driver.invalidateSentState();
+        frame.invalidateSentState();
 
     frameOutput.clear();
-    driver.generateMidiOutput (frameOutput, 0);
+    frame.generateMidiOutput (frameOutput, 0);
 
     if (frameOutput.isEmpty())
         return;

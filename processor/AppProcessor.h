@@ -4,6 +4,7 @@
 #include "device/FrameThrottle.h"
 #include "device/LedFrame.h"
 #include "device/MidiMsg.h"
+#include "device/Orientation.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
 #include "processor/ParameterIds.h"
@@ -11,6 +12,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -25,7 +27,7 @@ struct EditorContext;
 // locked queue. Its audio output is always silent, and it never talks to a device itself.
 //
 // Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
-// parameter cache) run on the audio thread; drainMidiQueue, forceFullRefresh, setDawMode, the DAW
+// settings last applied) run on the audio thread; drainMidiQueue, forceFullRefresh, setDawMode, the DAW
 // grid and the editor context run on the message thread. The queue is the one
 // thing both sides lock.
 class AppProcessor : public juce::AudioProcessor
@@ -42,17 +44,14 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     juce::AudioProcessorValueTreeState& getAPVTS() noexcept { return apvts; }
 
-    // Applies parameters that changed since the last call to the engines. Audio thread (and the
-    // prepare step before the callbacks start).
-    void updateParametersFromAPVTS() noexcept;
-
-    // A parameter's raw value truncated towards zero, as readers that need a whole number take it
-    // (a choice index, the mode). A value that is not finite reads as 0. Any thread.
-    int getRawParameterAsInt (const char* id) const noexcept;
-
-    // The "mode" parameter. Any thread.
+    // The parameters, typed. Any thread; each is one atomic load and never allocates, so the audio
+    // thread reads them too.
     Mode getMode() const noexcept;
-    static int truncateRaw (float raw) noexcept;
+    MeterStyle getMeterStyle() const noexcept;
+    Orientation getOrientation() const noexcept;
+
+    // The names of the meter styles, in the order of MeterStyle, as the parameter holds them.
+    const juce::StringArray& getMeterStyleNames() const noexcept { return styleParameter.choices; }
 
     //==============================================================================
     const juce::String getName() const override;
@@ -103,6 +102,11 @@ public:
     void setDawMode (bool enabled) noexcept;
     bool isDawMode() const noexcept { return dawMode.load(); }
 
+    // Any thread. The audio picture last painted for the pads, upright (before the orientation
+    // turn), for the editor's preview; dark until the first frame. Each row is read whole, but a
+    // reader may see rows of two successive frames.
+    Grid8x8 getPicture() const noexcept;
+
     const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
     const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
 
@@ -112,32 +116,34 @@ public:
 
 private:
     void meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void applyStyle (int style) noexcept;
+    MeterEngine::Settings meterSettingsFromParameters() const noexcept;
+    void applyParameters() noexcept;
     void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void paintFrame (int numChannels, bool mono) noexcept;
+    void publishPicture (const Grid8x8& upright) noexcept;
     void queueFrameOutput();
     static void sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree);
 
     juce::AudioProcessorValueTreeState apvts;
 
-    // Raw parameter values, looked up once: reading them is one atomic load.
-    std::atomic<float>& styleValue;
-    std::atomic<float>& orientationValue;
-    std::atomic<float>& boostValue;
-    std::atomic<float>& sensitivityValue;
-    std::atomic<float>& monoSumValue;
+    // The parameters, looked up once; the tree owns them.
+    juce::AudioParameterChoice& modeParameter;
+    juce::AudioParameterChoice& styleParameter;
+    juce::AudioParameterBool& monoSumParameter;
+    juce::AudioParameterChoice& orientationParameter;
+    juce::AudioParameterFloat& boostParameter;
+    juce::AudioParameterFloat& sensitivityParameter;
 
     MeterEngine meterEngine;
-    LedFrame driver;
+    LedFrame frame;
     FrameThrottle throttle;
     ButterflyEngine butterflyEngine;
 
-    // Parameter cache: the values last applied, -1 before the first update.
-    int currentStyle = -1;
-    int currentOrientation = -1;
-    float boostDb = -1.0f;
-    float currentSensitivity = -1.0f;
+    // Audio thread (and the prepare step): the rate of the last prepare, and the meter settings
+    // last applied, which the engine holds too.
+    double preparedSampleRate = 44100.0;
+    MeterEngine::Settings appliedSettings;
 
     const EditorContext* editorContext = nullptr;
 
@@ -151,6 +157,11 @@ private:
     // Mirrors midiQueue.size() as last seen under the lock; lets the audio thread decide before it
     // paints whether this frame must replace the queue.
     std::atomic<int> queuedMessages { 0 };
+
+    // The upright picture of the last painted frame, one row per word: written by the audio thread
+    // only, read by getPicture on any thread.
+    std::array<std::atomic<std::uint64_t>, 8> publishedPicture {};
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the published picture must stay lock-free");
 
     // The due frame's LED messages, reused from frame to frame so painting does not allocate.
     juce::MidiBuffer frameOutput;

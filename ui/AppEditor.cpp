@@ -3,7 +3,6 @@
 
 #include "device/LaunchpadProtocol.h"
 #include "device/MidiPorts.h"
-#include "engines/AudioPicture.h"
 #include "processor/AppProcessor.h"
 #include "ui/HelpPanel.h"
 #include "ui/TextHelpers.h"
@@ -79,7 +78,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     setInterceptsMouseClicks (true, true);
 
     // Drawn first, under everything else, as the panel's own painting was.
-    orientationPicker.setOrientation (readInt (ids::orientation));
+    orientationPicker.setOrientation ((int) processor.getOrientation());
     orientationPicker.onChoose = [this] (int orientation)
     { chooseOrientation (orientation); };
     addAndMakeVisible (orientationPicker);
@@ -110,7 +109,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
 
     setupSectionLabel (styleLabel, "Style");
     addAndMakeVisible (styleLabel);
-    setupComboBox (styleBox, { "Left", "Center", "Right", "Wide", "Butterfly" });
+    setupComboBox (styleBox, processor.getMeterStyleNames());
     addAndMakeVisible (styleBox);
     styleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids::meterStyle, styleBox);
 
@@ -160,11 +159,6 @@ AppEditor::~AppEditor()
 }
 
 //==============================================================================
-int AppEditor::readInt (const char* parameterId) const
-{
-    return processor.getRawParameterAsInt (parameterId);
-}
-
 void AppEditor::setParameter (const char* parameterId, int value)
 {
     processor.getAPVTS().getParameterAsValue (parameterId).setValue (value);
@@ -244,7 +238,7 @@ void AppEditor::syncRadioButtons()
 void AppEditor::updateControlVisibility()
 {
     const auto mode = processor.getMode();
-    const int style = readInt (ids::meterStyle);
+    const auto style = processor.getMeterStyle();
 
     if (mode == lastMode && style == lastStyle)
         return;
@@ -369,7 +363,7 @@ void AppEditor::refresh()
     }
 
     // Each part repaints what changed in it; nothing else is painted again.
-    orientationPicker.setOrientation (readInt (ids::orientation));
+    orientationPicker.setOrientation ((int) processor.getOrientation());
     preview.showPads (currentPads());
 }
 
@@ -422,9 +416,8 @@ Grid8x8 AppEditor::currentPads() const
     if (processor.getMode() == Mode::daw)
         return context.dawPicture ? context.dawPicture() : Grid8x8 {};
 
-    // The Launchpad's picture, upright, with both channels whatever the input and the mono sum.
-    const auto style = (MeterStyle) readInt (ids::meterStyle);
-    return buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), { style, Orientation::BottomToTop, 2, false });
+    // The very picture the processor painted on the pads, before its orientation turn.
+    return processor.getPicture();
 }
 
 juce::Rectangle<float> AppEditor::getMoreHelpRect() const noexcept

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
+#include "engines/MeterEngine.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
 #include "ui/DevicePicker.h"
@@ -91,8 +92,8 @@ public:
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
     juce::Rectangle<float> getArrowHitRect (int edge) const noexcept;
 
-    /** The pads the preview shows now: the DAW grid in DAW mode, else the butterfly picture or
-        each channel's meter in the style's columns, upright. */
+    /** The pads the preview shows now: the DAW grid in DAW mode, else the audio picture the
+        processor last painted on the pads, upright. */
     Grid8x8 currentPads() const;
 
     /** Describes the "Setup Guide" dialog: a new HelpPanel made with this editor's look-and-feel,
@@ -105,7 +106,6 @@ protected:
     virtual void openHelpDialog();
 
 private:
-    int readInt (const char* parameterId) const;
     void setParameter (const char* parameterId, int value);
 
     void chooseLaunchpad();
@@ -143,7 +143,7 @@ private:
     juce::Rectangle<int> warningsArea;
 
     std::optional<Mode> lastMode;
-    int lastStyle = -1;
+    std::optional<MeterStyle> lastStyle;
     int ticksUntilListRefresh = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)

@@ -14,7 +14,7 @@ constexpr int kBlockSize = 512;
 void BM_MeterProcessBlockRising (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.setSampleRate (48000.0);
+    engine.applySettings ({ 48000.0, glow::MeterStyle::Center, -23.4f, 12.0f, 0.0f, 300.0f });
     std::vector<float> block (kBlockSize, 0.5f);
     block[100] = 2.0f;
     const auto silence = 0.0f;
@@ -35,7 +35,7 @@ BENCHMARK (BM_MeterProcessBlockRising);
 void BM_MeterProcessBlockFalling (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.setSampleRate (48000.0);
+    engine.applySettings ({ 48000.0, glow::MeterStyle::Center, -23.4f, 12.0f, 0.0f, 300.0f });
     const std::vector<float> block (kBlockSize, 0.01f);
     const auto fullScale = 1.0f;
 

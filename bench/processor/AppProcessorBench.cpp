@@ -15,7 +15,7 @@ void runProcessBlock (benchmark::State& state, int style, bool due)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     glow::AppProcessor processor;
-    auto* styleParameter = processor.getAPVTS().getParameter ("meterStyle");
+    auto* styleParameter = processor.getAPVTS().getParameter (glow::ids::meterStyle);
     styleParameter->setValueNotifyingHost (styleParameter->convertTo0to1 ((float) style));
     processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
     processor.prepareToPlay (kSampleRate, kBlock);

@@ -186,7 +186,7 @@ TEST_F (AppWindowTest, ChangedSettingsAreWrittenWithinAStatisticsWindowAndOnlyTh
     ASSERT_TRUE (state.fromBase64Encoding (audioSettings.getValue ("filterState")));
     glow::AppProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.getRawParameterAsInt ("orientation"), 2);
+    EXPECT_EQ (restored.getOrientation(), Orientation::LeftToRight);
 
     juce::PropertiesFile dawSettings (dawFile, SettingsFolder::options (".mcu"));
     EXPECT_EQ (dawSettings.getValue (settingsKeys::dawPortName), "Port X");

@@ -78,3 +78,24 @@ TEST (AudioPicture, ButterflyIsTheButterflyEnginesPicture)
         }
     }
 }
+
+// The processor builds the picture upright once and turns it for the device: that must give, for
+// every style, orientation, channel count and mono flag, the picture built turned.
+TEST (AudioPicture, TurningTheUprightPictureGivesThePictureBuiltTurned)
+{
+    const TwoMeters meters;
+
+    for (int style = 0; style <= 4; ++style)
+        for (int orientation = 0; orientation < 4; ++orientation)
+            for (int channels : { 1, 2 })
+                for (auto mono : { false, true })
+                {
+                    const AudioPictureOptions upright { (MeterStyle) style, Orientation::BottomToTop, channels, mono };
+                    auto options = upright;
+                    options.orientation = (Orientation) orientation;
+
+                    EXPECT_EQ (turned (buildAudioPicture (meters.meter, meters.butterfly, upright), options.orientation),
+                               buildAudioPicture (meters.meter, meters.butterfly, options))
+                        << "style " << style << ", orientation " << orientation << ", " << channels << " channels, mono " << mono;
+                }
+}

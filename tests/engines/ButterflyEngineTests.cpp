@@ -27,8 +27,10 @@ struct Meter
 {
     Meter()
     {
-        engine.setPeakHoldSeconds (0.0f);
-        engine.setReleaseMs (1.0e-6f);
+        MeterEngine::Settings settings;
+        settings.peakHoldSeconds = 0.0f;
+        settings.releaseMs = 1.0e-6f;
+        engine.applySettings (settings);
     }
 
     void set (int leftCells, int rightCells)
@@ -270,8 +272,10 @@ TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
     // alone in the top cell.
     MeterEngine full;
     MeterEngine peakOnly;
-    peakOnly.setPeakHoldSeconds (1000.0f);
-    peakOnly.setReleaseMs (1.0e-6f);
+    MeterEngine::Settings peakOnlySettings;
+    peakOnlySettings.peakHoldSeconds = 1000.0f;
+    peakOnlySettings.releaseMs = 1.0e-6f;
+    peakOnly.applySettings (peakOnlySettings);
 
     for (auto* meter : { &full, &peakOnly })
     {

@@ -39,10 +39,7 @@ void feedSeconds (MeterEngine& engine, float value, double seconds, int blockSiz
 // The engine as the processor configures it: 48 kHz, 300 ms fall, range -23.4..+12 dB.
 void configureLikeTheProcessor (MeterEngine& engine, float holdSeconds)
 {
-    engine.setSampleRate (48000.0);
-    engine.setMeterStyle (MeterStyle::Left);
-    engine.setRangeDb (-23.4f, 12.0f);
-    engine.setPeakHoldSeconds (holdSeconds);
+    engine.applySettings ({ 48000.0, MeterStyle::Left, -23.4f, 12.0f, holdSeconds, 300.0f });
 }
 
 float coefficientFor (float sampleRate, float ms)
@@ -149,34 +146,60 @@ TEST (MeterEngine, DbToNormalizedIsClampedAndDefinedForAnyRange)
     for (const auto& c : cases)
     {
         MeterEngine engine;
-        engine.setRangeDb (c.minDb, c.maxDb);
+        MeterEngine::Settings settings;
+        settings.minDb = c.minDb;
+        settings.maxDb = c.maxDb;
+        engine.applySettings (settings);
         EXPECT_FLOAT_EQ (engine.dbToNormalized (c.db), c.expected) << c.minDb << ".." << c.maxDb << " at " << c.db;
     }
 }
 
 //==============================================================================
-TEST (MeterEngine, FallTimeFollowsTheSetters)
+// The fall is derived from the whole of the settings: the same settings give the same fall
+// whatever was applied before them, a rate change keeps the fall's length in seconds, and a bad
+// rate or time keeps the fall that was there.
+TEST (MeterEngine, FallTimeFollowsTheSettingsWhateverCameBefore)
 {
     MeterEngine engine;
     EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), coefficientFor (44100.0f, 300.0f));
 
-    engine.setSampleRate (48000.0);
-    EXPECT_NEAR (engine.getReleaseCoefficient(), 2.604e-4f, 2.0e-7f); // 80 ms after a rate change
+    MeterEngine::Settings settings;
+    settings.sampleRate = 48000.0;
+    engine.applySettings (settings);
+    const auto at48k = engine.getReleaseCoefficient();
+    EXPECT_FLOAT_EQ (at48k, coefficientFor (48000.0f, 300.0f));
 
-    engine.setMeterStyle (MeterStyle::Wide);
-    EXPECT_NEAR (engine.getReleaseCoefficient(), 6.944e-5f, 2.0e-7f); // 300 ms after a style change
-
-    for (auto badMs : { 0.0f, -5.0f, kNaN })
+    // Another style, then another range, then the same settings again: nothing else moves the fall.
+    for (auto style : { MeterStyle::Wide, MeterStyle::Butterfly, MeterStyle::Left })
     {
-        engine.setReleaseMs (badMs);
-        EXPECT_NEAR (engine.getReleaseCoefficient(), 6.944e-5f, 2.0e-7f) << badMs << " ms";
+        auto other = settings;
+        other.style = style;
+        other.minDb = -40.0f;
+        engine.applySettings (other);
+        EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), at48k) << (int) style;
+        EXPECT_EQ (engine.getSettings(), other);
     }
 
-    engine.setSampleRate (0.0);
-    const auto kept = engine.getReleaseCoefficient();
-    engine.setReleaseMs (10.0f);
-    engine.setMeterStyle (MeterStyle::Left);
-    EXPECT_EQ (engine.getReleaseCoefficient(), kept);
+    struct Bad
+    {
+        double sampleRate;
+        float releaseMs;
+    };
+    const Bad bads[] = { { 48000.0, 0.0f }, { 48000.0, -5.0f }, { 48000.0, kNaN }, { 48000.0, kInfinity }, { 0.0, 300.0f }, { -1.0, 300.0f }, { (double) kNaN, 300.0f }, { (double) kInfinity, 300.0f } };
+
+    for (const auto& bad : bads)
+    {
+        auto badSettings = settings;
+        badSettings.sampleRate = bad.sampleRate;
+        badSettings.releaseMs = bad.releaseMs;
+        engine.applySettings (badSettings);
+        EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), at48k) << bad.sampleRate << " Hz, " << bad.releaseMs << " ms";
+        EXPECT_EQ (engine.getSampleRate(), 48000.0);
+    }
+
+    settings.releaseMs = 80.0f;
+    engine.applySettings (settings);
+    EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), coefficientFor (48000.0f, 80.0f));
 }
 
 TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)

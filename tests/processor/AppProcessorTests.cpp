@@ -11,6 +11,7 @@
 
 using glow::AppProcessor;
 using glow::MidiMsg;
+namespace ids = glow::ids;
 
 namespace
 {
@@ -113,12 +114,12 @@ std::vector<std::pair<int, int>> column (int col, int fromRow, int toRow)
 TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
 {
     Fixture f;
-    EXPECT_EQ (f.raw ("mode"), 0.0f);
-    EXPECT_EQ (f.raw ("meterStyle"), 1.0f);
-    EXPECT_EQ (f.raw ("monoSum"), 0.0f);
-    EXPECT_EQ (f.raw ("orientation"), 0.0f);
-    EXPECT_EQ (f.raw ("boostDb"), 0.0f);
-    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
+    EXPECT_EQ (f.raw (ids::mode), 0.0f);
+    EXPECT_EQ (f.raw (ids::meterStyle), 1.0f);
+    EXPECT_EQ (f.raw (ids::monoSum), 0.0f);
+    EXPECT_EQ (f.raw (ids::orientation), 0.0f);
+    EXPECT_EQ (f.raw (ids::boostDb), 0.0f);
+    EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
 
     const auto& params = f.processor.getParameters();
     ASSERT_EQ (params.size(), 6);
@@ -133,6 +134,11 @@ TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (params[3])->choices.joinIntoString (","),
                juce::String ("Bottom to Top,Top to Bottom,Left to Right,Right to Left"));
     EXPECT_EQ (f.processor.getAPVTS().state.getType().toString(), juce::String ("Parameters"));
+
+    EXPECT_EQ (f.processor.getMode(), glow::Mode::audio);
+    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::Center);
+    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::BottomToTop);
+    EXPECT_EQ (f.processor.getMeterStyleNames().joinIntoString (","), juce::String ("Left,Center,Right,Wide,Butterfly"));
 
     EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), -23.4f, 1.0e-4f);
     EXPECT_EQ (f.processor.getMeterEngine().getMaxDb(), 12.0f);
@@ -150,37 +156,68 @@ TEST (AppProcessorParameters, SensitivityMovesOnlyTheFloor)
     for (const auto& c : cases)
     {
         Fixture f;
-        f.set ("sensitivity", c.sensitivity);
+        f.set (ids::sensitivity, c.sensitivity);
         f.process (2, 0.0f);
         EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), c.floor, 1.0e-4f) << c.sensitivity;
         EXPECT_EQ (f.processor.getMeterEngine().getMaxDb(), 12.0f);
     }
 }
 
-TEST (AppProcessorParameters, OnlyChangedParametersReachTheEngines)
+// The fall a user sees from the first start (300 ms to 1/e) holds after every restart of the audio
+// device, at any rate, with or without a change of style in between.
+TEST (AppProcessorParameters, FallTimeIsTheSameAfterEveryPrepare)
 {
-    Fixture f;
-    const auto& engine = f.processor.getMeterEngine();
-    const auto fallAfterStyle = engine.getReleaseCoefficient(); // the first update's setMeterStyle: 300 ms
+    struct Case
+    {
+        int prepares; // the fixture's own, then more, the last at lastRate
+        double lastRate;
+        bool styleChangedBetween;
+    };
+    const Case cases[] = {
+        { 1, kSampleRate, false },
+        { 2, kSampleRate, false },
+        { 3, kSampleRate, false },
+        { 2, 44100.0, false },
+        { 3, kSampleRate, true },
+    };
 
-    // A second prepare sets an 80 ms fall; an update with nothing changed must not call
-    // setMeterStyle, which would bring the 300 ms fall back.
-    f.processor.prepareToPlay (kSampleRate, kDueBlock);
-    const auto fallAfterRate = engine.getReleaseCoefficient();
-    EXPECT_NE (fallAfterRate, fallAfterStyle);
-    f.process (2, 0.0f);
-    EXPECT_EQ (engine.getReleaseCoefficient(), fallAfterRate);
+    for (const auto& c : cases)
+    {
+        Fixture f;
 
-    f.set ("meterStyle", 2.0f);
-    f.process (2, 0.0f);
-    EXPECT_EQ (engine.getReleaseCoefficient(), fallAfterStyle);
-    EXPECT_EQ (engine.getMeterStyle(), glow::MeterStyle::Right);
+        for (int i = 1; i < c.prepares; ++i)
+        {
+            if (c.styleChangedBetween)
+                f.set (ids::meterStyle, (float) i);
+
+            const auto rate = i == c.prepares - 1 ? c.lastRate : kSampleRate;
+            f.processor.setRateAndBufferSizeDetails (rate, kDueBlock);
+            f.processor.prepareToPlay (rate, kDueBlock);
+        }
+
+        // Full scale, then 300 ms of silence in 10 ms blocks.
+        const auto tenMs = (int) (c.lastRate / 100.0);
+        auto loud = f.block (2, 1.0f, 1.0f, tenMs);
+        f.process (loud);
+
+        for (int i = 0; i < 30; ++i)
+        {
+            auto quiet = f.block (2, 0.0f, 0.0f, tenMs);
+            f.process (quiet);
+        }
+
+        const auto& engine = f.processor.getMeterEngine();
+        const auto message = ::testing::Message() << c.prepares << " prepares, last at " << c.lastRate << " Hz";
+        EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), 1.0f - std::exp (-1.0f / ((float) c.lastRate * 0.3f))) << message;
+        EXPECT_NEAR (engine.getChannelLevels (0).level, std::exp (-1.0f), 0.002f) << message;
+        EXPECT_EQ (engine.getSampleRate(), c.lastRate) << message;
+    }
 }
 
 TEST (AppProcessorParameters, LeavingTheButterflyClearsItsHistory)
 {
     Fixture f;
-    f.set ("meterStyle", 4.0f);
+    f.set (ids::meterStyle, 4.0f);
 
     for (int i = 0; i < 20; ++i) // 20 x 800 samples: several 100 ms shifts
         f.process (2, 1.0f, 1.0f);
@@ -198,7 +235,7 @@ TEST (AppProcessorParameters, LeavingTheButterflyClearsItsHistory)
     };
 
     EXPECT_TRUE (hasHistory());
-    f.set ("meterStyle", 0.0f);
+    f.set (ids::meterStyle, 0.0f);
     f.process (2, 1.0f, 1.0f);
     EXPECT_FALSE (hasHistory());
 }
@@ -239,25 +276,28 @@ TEST (AppProcessorParameters, BusLayouts)
 TEST (AppProcessorState, RoundTrip)
 {
     Fixture source;
-    source.set ("meterStyle", 3.0f);
-    source.set ("orientation", 2.0f);
-    source.set ("boostDb", 12.5f);
-    source.set ("monoSum", 1.0f);
-    source.set ("sensitivity", 130.0f);
+    source.set (ids::meterStyle, 3.0f);
+    source.set (ids::orientation, 2.0f);
+    source.set (ids::boostDb, 12.5f);
+    source.set (ids::monoSum, 1.0f);
+    source.set (ids::sensitivity, 130.0f);
 
     juce::MemoryBlock state;
     source.processor.getStateInformation (state);
 
     Fixture target;
     target.processor.setStateInformation (state.getData(), (int) state.getSize());
-    for (const char* id : { "mode", "meterStyle", "monoSum", "orientation", "boostDb", "sensitivity" })
+    for (const char* id : { ids::mode, ids::meterStyle, ids::monoSum, ids::orientation, ids::boostDb, ids::sensitivity })
         EXPECT_EQ (target.raw (id), source.raw (id)) << id;
+
+    EXPECT_EQ (target.processor.getMeterStyle(), glow::MeterStyle::Wide);
+    EXPECT_EQ (target.processor.getOrientation(), glow::Orientation::LeftToRight);
 }
 
 TEST (AppProcessorState, GarbageChangesNothing)
 {
     Fixture f;
-    f.set ("meterStyle", 2.0f);
+    f.set (ids::meterStyle, 2.0f);
 
     juce::MemoryBlock otherTag;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Something"), otherTag);
@@ -267,8 +307,8 @@ TEST (AppProcessorState, GarbageChangesNothing)
     f.processor.setStateInformation (garbage, (int) sizeof (garbage));
     f.processor.setStateInformation (nullptr, 0);
 
-    EXPECT_EQ (f.raw ("meterStyle"), 2.0f);
-    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
+    EXPECT_EQ (f.raw (ids::meterStyle), 2.0f);
+    EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
 }
 
 // A corrupt ".settings" file can hand back any bytes. JUCE's XML parser reads past the end of text
@@ -284,7 +324,7 @@ TEST (AppProcessorState, TextThatIsNotUtf8ChangesNothing)
     for (const auto* text : texts)
     {
         Fixture f;
-        f.set ("meterStyle", 2.0f);
+        f.set (ids::meterStyle, 2.0f);
 
         const auto length = (juce::uint32) std::strlen (text);
         juce::MemoryOutputStream block;
@@ -294,14 +334,14 @@ TEST (AppProcessorState, TextThatIsNotUtf8ChangesNothing)
         block.writeByte (0);
 
         f.processor.setStateInformation (block.getData(), (int) block.getDataSize());
-        EXPECT_EQ (f.raw ("meterStyle"), 2.0f) << text;
+        EXPECT_EQ (f.raw (ids::meterStyle), 2.0f) << text;
     }
 }
 
 TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
 {
     Fixture f;
-    f.set ("boostDb", 6.0f);
+    f.set (ids::boostDb, 6.0f);
 
     auto xml = juce::parseXML (R"(<Parameters>
         <PARAM id="meterStyle" value="17"/>
@@ -315,12 +355,15 @@ TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
     f.processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_EQ (f.raw ("meterStyle"), 4.0f);
-    EXPECT_EQ (f.raw ("orientation"), 0.0f);
-    EXPECT_EQ (f.raw ("boostDb"), 6.0f);
-    EXPECT_EQ (f.raw ("sensitivity"), 100.0f);
-    EXPECT_EQ (f.raw ("mode"), 0.0f);
-    EXPECT_EQ (f.raw ("monoSum"), 1.0f);
+    EXPECT_EQ (f.raw (ids::meterStyle), 4.0f);
+    EXPECT_EQ (f.raw (ids::orientation), 0.0f);
+    EXPECT_EQ (f.raw (ids::boostDb), 6.0f);
+    EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
+    EXPECT_EQ (f.raw (ids::mode), 0.0f);
+    EXPECT_EQ (f.raw (ids::monoSum), 1.0f);
+    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::Butterfly);
+    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::BottomToTop);
+    EXPECT_EQ (f.processor.getMode(), glow::Mode::audio);
 
     f.process (2, 0.5f, 0.5f);
     EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), -23.4f, 1.0e-4f);
@@ -331,8 +374,8 @@ TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
 TEST (AppProcessorState, OverlongExponentsAreNotNumbers)
 {
     Fixture f;
-    f.set ("boostDb", 6.0f);
-    f.set ("sensitivity", 120.0f);
+    f.set (ids::boostDb, 6.0f);
+    f.set (ids::sensitivity, 120.0f);
 
     auto xml = juce::parseXML (R"(<Parameters>
         <PARAM id="boostDb" value="0e3922222222222222"/>
@@ -343,9 +386,9 @@ TEST (AppProcessorState, OverlongExponentsAreNotNumbers)
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
     f.processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    EXPECT_EQ (f.raw ("boostDb"), 6.0f);
-    EXPECT_EQ (f.raw ("sensitivity"), 120.0f);
-    EXPECT_EQ (f.raw ("orientation"), 2.0f);
+    EXPECT_EQ (f.raw (ids::boostDb), 6.0f);
+    EXPECT_EQ (f.raw (ids::sensitivity), 120.0f);
+    EXPECT_EQ (f.raw (ids::orientation), 2.0f);
 }
 
 //==============================================================================
@@ -381,7 +424,7 @@ TEST (AppProcessorBlocks, WideUsesFourColumnsPerChannel)
     for (int channels : { 2, 1 })
     {
         Fixture f;
-        f.set ("meterStyle", 3.0f);
+        f.set (ids::meterStyle, 3.0f);
         f.process (channels, 1.0f, 1.0f);
 
         const auto picture = f.picture();
@@ -393,12 +436,12 @@ TEST (AppProcessorBlocks, WideUsesFourColumnsPerChannel)
 TEST (AppProcessorBlocks, BoostAndMonoSumComeBeforeMetering)
 {
     Fixture boosted;
-    boosted.set ("boostDb", 6.0f);
+    boosted.set (ids::boostDb, 6.0f);
     boosted.process (2, 0.5f, 0.5f);
     EXPECT_NEAR (boosted.processor.getMeterEngine().getChannelLevels (0).level, 0.998f, 0.001f);
 
     Fixture summed;
-    summed.set ("monoSum", 1.0f);
+    summed.set (ids::monoSum, 1.0f);
     summed.process (2, 1.0f, 0.0f);
     EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().getChannelLevels (0).level, 0.5f);
     EXPECT_FLOAT_EQ (summed.processor.getMeterEngine().getChannelLevels (1).level, 0.5f);
@@ -510,7 +553,7 @@ TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
 
     for (int style = 0; style <= 4; ++style)
     {
-        f.set ("meterStyle", (float) style);
+        f.set (ids::meterStyle, (float) style);
 
         for (int i = 0; i < 3 * AppProcessor::maxQueuedMessages; ++i)
         {

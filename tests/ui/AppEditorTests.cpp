@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -236,7 +238,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
 
     // The MCU tab only changes the parameter; the next tick shows the DAW controls.
     Access::dawTab (editor).mouseDown (test::pressAt (Access::dawTab (editor), { 10.0f, 10.0f }));
-    EXPECT_EQ (f.raw ("mode"), 1);
+    EXPECT_EQ (f.raw (ids::mode), 1);
     EXPECT_TRUE (Access::audioTab (editor).isActive());
     editor.refresh();
     EXPECT_TRUE (Access::dawTab (editor).isActive());
@@ -251,7 +253,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
     EXPECT_EQ (editor.getWarningsArea(), juce::Rectangle<int> (14, 159, 164, 272));
 
     Access::audioTab (editor).mouseDown (test::pressAt (Access::audioTab (editor), { 10.0f, 10.0f }));
-    EXPECT_EQ (f.raw ("mode"), 0);
+    EXPECT_EQ (f.raw (ids::mode), 0);
     editor.refresh();
     for (const auto& row : audio)
         check (row, true);
@@ -290,7 +292,7 @@ TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
     editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (0, 0, 1, 1)); // nothing changed: no layout
 
-    f.set ("meterStyle", 3.0f);
+    f.set (ids::meterStyle, 3.0f);
     editor.refresh();
     EXPECT_EQ (knob->getBounds(), juce::Rectangle<int> (44, 208, 104, 122));
     EXPECT_TRUE (knob->isVisible());
@@ -349,17 +351,17 @@ TEST (AppEditor, ClickingAClusterSetsItsOrientation)
 
     for (const auto& click : clicks)
     {
-        f.set ("orientation", click.orientation == 0 ? 1.0f : 0.0f);
+        f.set (ids::orientation, click.orientation == 0 ? 1.0f : 0.0f);
         test::clickAt (editor, click.at);
-        EXPECT_EQ (f.raw ("orientation"), click.orientation) << click.at.toString();
+        EXPECT_EQ (f.raw (ids::orientation), click.orientation) << click.at.toString();
     }
 
     // Just outside a cluster, and on the preview: nothing changes.
-    f.set ("orientation", 2.0f);
+    f.set (ids::orientation, 2.0f);
     for (const juce::Point<float> at : { juce::Point<float> { 276.5f, 73.0f }, { 342.0f, 87.0f }, { 400.0f, 240.0f } })
     {
         test::clickAt (editor, at);
-        EXPECT_EQ (f.raw ("orientation"), 2) << at.toString();
+        EXPECT_EQ (f.raw (ids::orientation), 2) << at.toString();
     }
 }
 
@@ -411,7 +413,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     f.paint();
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     f.paint();
     const auto link = editor.getMoreHelpRect();
@@ -424,7 +426,7 @@ TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
     test::clickAt (editor, link.getBottomRight().translated (1.0f, 1.0f));
     EXPECT_EQ (editor.helpOpenings, 1);
 
-    f.set ("mode", 0.0f);
+    f.set (ids::mode, 0.0f);
     editor.refresh();
     f.paint();
     EXPECT_TRUE (editor.getMoreHelpRect().isEmpty());
@@ -447,7 +449,7 @@ TEST (AppEditor, PaintsTheRulesOfEachMode)
     EXPECT_TRUE (pixelIs (image, 500, 36, theme::rule));
     EXPECT_TRUE (pixelIs (image, 639, 36, theme::rule));
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     image = f.paint();
     EXPECT_TRUE (pixelIs (image, 192, 18, theme::paper));
@@ -472,13 +474,6 @@ TEST (AppEditor, BrandIsAGreenBackslashAndTheInkName)
 TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
 {
     Fixture f;
-    f.playLoudSignal();
-    const auto left = f.processor.getMeterEngine().getChannelState (0);
-    const auto right = f.processor.getMeterEngine().getChannelState (1);
-    ASSERT_NE (left.cells[7], 0);
-    ASSERT_NE (right.cells[7], 0);
-    ASSERT_NE (left.cells, right.cells);
-
     struct Case
     {
         int style;
@@ -492,13 +487,20 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
         { 3, { 0, 1, 2, 3 }, { 4, 5, 6, 7 } },
     };
 
-    f.set ("orientation", 2.0f); // the level preview stays upright whatever the orientation
+    f.set (ids::orientation, 2.0f); // the level preview stays upright whatever the orientation
     auto& editor = f.makeEditor();
 
     for (const auto& c : cases)
     {
-        f.set ("meterStyle", (float) c.style);
+        f.set (ids::meterStyle, (float) c.style);
+        f.playLoudSignal(); // the processor paints the style's picture
         editor.refresh();
+
+        const auto left = f.processor.getMeterEngine().getChannelState (0);
+        const auto right = f.processor.getMeterEngine().getChannelState (1);
+        ASSERT_NE (left.cells[7], 0);
+        ASSERT_NE (right.cells[7], 0);
+        ASSERT_NE (left.cells, right.cells);
 
         Grid8x8 expected {};
         for (int r = 0; r < 8; ++r)
@@ -512,6 +514,76 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
 
         SCOPED_TRACE (c.style);
         expectPreviewShows (f.paint(), expected);
+    }
+}
+
+// The preview must show the picture the pads were sent, whatever the input's channels and the
+// mono sum: a preview built on its own showed a second meter the pads did not have.
+TEST (AppEditor, PreviewShowsWhatThePadsShow)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        int stereoBlocksBefore; // a loud left and a quiet right, mono sum off
+        bool monoSumAfter;
+        int channelsAfter;
+        int blocksAfter;
+    };
+    const Case cases[] = {
+        { "one channel, butterfly", 4, 0, false, 1, 40 },
+        { "one channel, wide", 3, 0, false, 1, 10 },
+        { "mono sum switched on, butterfly", 4, 40, true, 2, 2 },
+        { "two channels then one, center", 1, 10, false, 1, 3 },
+        { "two channels then one, butterfly", 4, 40, false, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Fixture f;
+        f.set (ids::meterStyle, (float) c.style);
+        auto& editor = f.makeEditor();
+        std::map<int, Color::Rgb> pads;
+        std::vector<MidiMsg> drained;
+
+        const auto play = [&] (int channels, int blocks)
+        {
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (channels, test::EditorFixture<TestPorts>::blockSize);
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int s = 0; s < buffer.getNumSamples(); ++s)
+                    for (int channel = 0; channel < channels; ++channel)
+                        buffer.setSample (channel, s, (channel == 0 ? 0.9f : 0.2f) * std::sin ((float) (b * 800 + s) * 0.05f));
+
+                f.processor.processBlock (buffer, midi);
+                f.processor.drainMidiQueue (drained);
+
+                for (const auto& message : drained) // records of five bytes: kind, pad, red, green, blue
+                    for (int at = 7; at + 5 < message.size; at += 5)
+                        pads[message.data[at + 1]] = { message.data[at + 2], message.data[at + 3], message.data[at + 4] };
+            }
+        };
+
+        play (2, c.stereoBlocksBefore);
+        f.set (ids::monoSum, c.monoSumAfter ? 1.0f : 0.0f);
+        play (c.channelsAfter, c.blocksAfter);
+        editor.refresh();
+
+        const auto preview = editor.currentPads();
+        auto litPads = 0;
+
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+            {
+                const auto sent = pads[XYLayout::note (row, col)];
+                litPads += sent != Color::Rgb {} ? 1 : 0;
+                EXPECT_EQ (Color::toRGB (preview[(size_t) row][(size_t) col]), sent) << "pad " << row << ", " << col;
+            }
+
+        EXPECT_GT (litPads, 0);
     }
 }
 
@@ -531,8 +603,8 @@ TEST (AppEditor, PreviewPadsAreUnlitGreyOnTheInkBackplate)
 TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
 {
     Fixture f;
-    f.set ("meterStyle", 4.0f);
-    f.set ("orientation", 2.0f);
+    f.set (ids::meterStyle, 4.0f);
+    f.set (ids::orientation, 2.0f);
     f.playLoudSignal (60);
 
     const auto upright = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::BottomToTop, false);
@@ -548,7 +620,7 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
         for (int r = 7 - c; r < 8; ++r)
             daw[(size_t) r][(size_t) c] = Color::make ((std::uint8_t) (1 + c), 15);
     f.dawPicture = daw;
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     expectPreviewShows (f.paint(), daw);
 }
@@ -573,7 +645,7 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
     Grid8x8 daw {};
     daw[7][0] = Color::make (1, 15);
     f.dawPicture = daw;
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     auto& editor = f.makeEditor();
     auto& repaints = recordRepaints (editor);
 
@@ -590,7 +662,7 @@ TEST (AppEditor, AChangedPadRepaintsOnlyItsOwnArea)
 TEST (AppEditor, SelectedClusterHasGreenSquaresWithLightArrows)
 {
     Fixture f;
-    f.set ("orientation", 3.0f);
+    f.set (ids::orientation, 3.0f);
     auto& editor = f.makeEditor();
     const auto image = f.paint();
 
@@ -672,7 +744,7 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
 {
     Fixture f;
     f.settings.setValue ("mcuPortName", "Gone Port");
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     auto& editor = f.makeEditor();
     auto& launchpads = Access::launchpadBox (editor);
     auto& dawPorts = Access::dawPortBox (editor);
@@ -764,7 +836,7 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
         editor.refresh();
     EXPECT_EQ (dawPorts.getNumItems(), 3);
 
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     editor.refresh();
     EXPECT_EQ (dawPorts.getNumItems(), 4);
 }

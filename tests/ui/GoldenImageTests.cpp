@@ -9,8 +9,8 @@
 #include "processor/AppProcessor.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/GoldenImage.h"
-#include "ui/HelpPanel.h"
 #include "tests/ui/PaintTestHelpers.h"
+#include "ui/HelpPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +79,9 @@ TEST (GoldenImage, AudioModeWithALitMeter)
     for (const auto& c : cases)
     {
         Fixture f;
-        f.set ("meterStyle", c.style);
-        f.set ("boostDb", 12.0f);
-        f.set ("monoSum", 1.0f);
+        f.set (ids::meterStyle, c.style);
+        f.set (ids::boostDb, 12.0f);
+        f.set (ids::monoSum, 1.0f);
         f.playLoudSignal (c.blocks);
         EXPECT_TRUE (test::matchesGolden (f.paint(), c.name));
     }
@@ -95,7 +95,7 @@ TEST (GoldenImage, EachOrientationClusterSelected)
     for (int edge = 1; edge < 4; ++edge)
     {
         Fixture f;
-        f.set ("orientation", (float) AppEditor::kEdgeToOrient[(size_t) edge]);
+        f.set (ids::orientation, (float) AppEditor::kEdgeToOrient[(size_t) edge]);
         EXPECT_TRUE (test::matchesGolden (f.paint(), names[edge]));
     }
 }
@@ -103,7 +103,7 @@ TEST (GoldenImage, EachOrientationClusterSelected)
 TEST (GoldenImage, DawModeWithStripsClipAndArm)
 {
     Fixture f;
-    f.set ("mode", 1.0f);
+    f.set (ids::mode, 1.0f);
     f.showDawStrips();
     EXPECT_TRUE (test::matchesGolden (f.paint(), "daw-strips"));
 }
