@@ -4,7 +4,8 @@
 #     cd "$(dirname "$0")/.."
 #     . scripts/lib.sh
 #
-# Sourcing defines functions and nothing else; each says what it changes in the caller.
+# Sourcing defines the functions and the list they keep, and runs nothing; each function says what
+# it changes in the caller.
 
 # Processes the script started and that end with it, whichever way it exits (its end, an error
 # under set -e, Ctrl-C). The first call sets the script's EXIT trap.
