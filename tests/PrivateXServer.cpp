@@ -122,6 +122,11 @@ const std::string& PrivateXServer::whyNoDisplay()
     return gWhyNoDisplay;
 }
 
+// The same server as scripts/start-xvfb starts for the scripts, started here rather than through
+// it: the test executable runs from any folder, without the checkout beside it, and `ctest -j` may
+// start many test processes at once without a display, each with a server of its own. With
+// -displayfd the server takes a free display itself, where the script's scan of the lock files
+// could hand two of them the same one.
 bool PrivateXServer::start()
 {
 #if defined(__linux__)

@@ -186,7 +186,14 @@ def lighting_entries(message):
 
 class Display:
     """A private Xvfb. It keeps the atoms that JUCE needs to hear the close button of a window
-    manager (WM_PROTOCOLS, WM_DELETE_WINDOW); with -noreset they outlive the client that made them."""
+    manager (WM_PROTOCOLS, WM_DELETE_WINDOW); with -noreset they outlive the client that made them.
+
+    The shell scripts start theirs with scripts/start-xvfb; this one does not call it: the server
+    must be this process's child (stop() waits for it), with -displayfd it takes a free display
+    itself, with no race against another run that starts a server at the same moment (the script
+    scans the lock files from :90 upwards), and the cases run with these two atoms only, where the
+    script interns a longer list that would change what JUCE finds on the display.
+    """
 
     def __init__(self):
         read_end, write_end = os.pipe()

@@ -17,14 +17,20 @@ Each run starts one JACK server (dummy backend, 48 kHz, 512 frames) and one Xvfb
 
 The simulator's CPU figures are for the application's threads alone, without the two threads the
 simulator adds (the Launchpad's file writer and the DAW pipe reader); each run also prints the
-whole process.
+whole process. Below the table, the ratios the CPU goals are about: silent and minimised against the
+minimal window with JACK, the steady tone and the moving meter against jkmeter.
 
-  scripts/measure [--seconds S] [--runs N]
+By default it builds this checkout (GLOWSTACK_BUILD_DIR, or build/) first; --build-dir measures
+what is built in another folder as it is, e.g. an older checkout's, so that two builds can be
+measured back to back with the same script.
+
+  scripts/measure [--seconds S] [--runs N] [--build-dir DIR]
 """
 
 import argparse
 import contextlib
 import ctypes
+import fcntl
 import os
 import shutil
 import statistics
@@ -46,6 +52,12 @@ GLOWSTACK_INPUTS = ("Glowstack:in_1", "Glowstack:in_2")
 
 # The goals, as share of one core, in percent, and the others in their own units.
 CPU_GOALS = {"steady": 2.0, "moving": 3.0, "silent": 2.0, "minimised": 2.0}
+# The app's share against a reference's, ratios of medians: (reference, columns, at most). The
+# references are not measured minimised; the minimal window draws nothing either way, so its figure
+# under the same input, the steady tone, stands for it.
+RATIO_GOALS = (("minimal JUCE window + JACK", ("silent", "minimised"), 1.2),
+               ("jkmeter", ("steady", "moving"), 3.0))
+REFERENCE_COLUMN = {"minimised": "steady"}
 PRIVATE_MEMORY_GOAL_MIB = 20.0
 START_UP_GOAL_MS = 400.0
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
@@ -258,6 +270,23 @@ def report(runs, seconds, build_dir):
 
     print("  goals (at most)                       " + "".join(cell(CPU_GOALS[key]) for key, _ in columns)
           + ("   met" if all(glowstack[key] <= CPU_GOALS[key] for key, _ in columns) else "   MISSED"))
+    titles = dict(columns)
+    for reference, keys, most in RATIO_GOALS:
+        parts, ratios = [], []
+        for key in keys:
+            against = REFERENCE_COLUMN.get(key, key)
+            base = median(runs, reference, against)
+            ratio = glowstack[key] / base if base else None
+            ratios.append(ratio)
+            parts.append("%s %s%s" % (titles[key], "%.2f x" % ratio if ratio is not None else "-",
+                                      " (against its %s)" % titles[against] if against != key else ""))
+        if any(r is not None and r > most for r in ratios):
+            verdict = "MISSED"
+        elif None in ratios:
+            verdict = "not known (the reference measured 0 %)"
+        else:
+            verdict = "met"
+        print("  goal: Glowstack / %s at most %.1f x: %s, %s" % (reference, most, ", ".join(parts), verdict))
     print()
     print("  %-50s %8.1f ms" % ("process start to first message (programmer mode)", median(runs, "Glowstack", "first message ms")))
     print("  %-50s %8.1f ms  (the black fill of the takeover)" % ("process start to first LED-lighting message",
@@ -275,40 +304,55 @@ def report(runs, seconds, build_dir):
         print("  %-50s %8.1f" % ("LED bytes per second, " + title, median(runs, "Glowstack", key + " LED bytes/s")))
 
 
+def one_measured_run(number, seconds, build_dir):
+    """One run's figures; prints the simulator's as it goes."""
+    work = tempfile.mkdtemp(prefix="glowstack-measure-")
+    context = types.SimpleNamespace(sim_path=os.path.join(build_dir, "glowstack-sim"),
+                                    tone_path=os.path.join(build_dir, "glowstack-tone"),
+                                    case_dir=work, artifacts=work, known_faults=set())
+    context.display = e2e.Display()
+    context.jack = e2e.Jack(os.path.join(work, "jackd.log"))
+    try:
+        e2e.wait_for("no other Glowstack to run on this machine", e2e.app_lock_free, 120)
+        run = one_run(context, seconds, build_dir)
+    finally:
+        context.jack.stop()
+        context.display.stop()
+        shutil.rmtree(work, ignore_errors=True)
+    glowstack = run["Glowstack"]
+    print("measure: run %d: Glowstack steady %.1f %%, moving %.1f %%, silent %.1f %%, minimised %.1f %% "
+          "(whole process %.1f, %.1f, %.1f, %.1f); start-up %.0f ms" % (
+              (number,) + tuple(glowstack[k] for k in ("steady", "moving", "silent", "minimised"))
+              + tuple(glowstack[k + " whole"] for k in ("steady", "moving", "silent", "minimised"))
+              + (glowstack["first meter ms"],)), flush=True)
+    return run
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=20.0, help="length of each CPU window")
     parser.add_argument("--runs", type=int, default=3, help="number of runs; the medians are printed")
+    parser.add_argument("--build-dir", help="measure what is built in this folder, without building")
     args = parser.parse_args()
     if args.seconds <= 0 or args.runs < 1:
         parser.error("--seconds must be positive and --runs at least 1")
+    if args.build_dir:
+        missing = [name for name in ("glowstack-sim", "glowstack-tone", "glowstack-minimal-window")
+                   if not os.access(os.path.join(args.build_dir, name), os.X_OK)]
+        if missing:
+            parser.error("%s has no %s: build it first" % (args.build_dir, ", ".join(missing)))
 
     subprocess.run([os.path.join(ROOT, "scripts", "setup"), "--measure"], check=True, cwd=ROOT)
-    subprocess.run([os.path.join(ROOT, "scripts", "build")], check=True, cwd=ROOT)
-    build_dir = os.path.join(ROOT, os.environ.get("GLOWSTACK_BUILD_DIR", "build"))
+    if args.build_dir:
+        build_dir = os.path.abspath(args.build_dir)
+    else:
+        subprocess.run([os.path.join(ROOT, "scripts", "build")], check=True, cwd=ROOT)
+        build_dir = os.path.join(ROOT, os.environ.get("GLOWSTACK_BUILD_DIR", "build"))
 
-    runs = []
-    for number in range(1, args.runs + 1):
-        work = tempfile.mkdtemp(prefix="glowstack-measure-")
-        context = types.SimpleNamespace(sim_path=os.path.join(build_dir, "glowstack-sim"),
-                                        tone_path=os.path.join(build_dir, "glowstack-tone"),
-                                        case_dir=work, artifacts=work, known_faults=set())
-        context.display = e2e.Display()
-        context.jack = e2e.Jack(os.path.join(work, "jackd.log"))
-        try:
-            e2e.wait_for("no other Glowstack to run on this machine", e2e.app_lock_free, 120)
-            run = one_run(context, args.seconds, build_dir)
-        finally:
-            context.jack.stop()
-            context.display.stop()
-            shutil.rmtree(work, ignore_errors=True)
-        runs.append(run)
-        glowstack = run["Glowstack"]
-        print("measure: run %d: Glowstack steady %.1f %%, moving %.1f %%, silent %.1f %%, minimised %.1f %% "
-              "(whole process %.1f, %.1f, %.1f, %.1f); start-up %.0f ms" % (
-                  (number,) + tuple(glowstack[k] for k in ("steady", "moving", "silent", "minimised"))
-                  + tuple(glowstack[k + " whole"] for k in ("steady", "moving", "silent", "minimised"))
-                  + (glowstack["first meter ms"],)), flush=True)
+    # The runs take turns with the end-to-end suites of this machine, whose load would count here.
+    with open(e2e.SUITE_LOCK, "a") as suite_lock:
+        fcntl.flock(suite_lock, fcntl.LOCK_EX)
+        runs = [one_measured_run(number, args.seconds, build_dir) for number in range(1, args.runs + 1)]
 
     report(runs, args.seconds, build_dir)
     return 0

@@ -426,6 +426,47 @@ def case_jack_restart(suite):
     suite.close_sim(sim)
 
 
+MINIMAL_WINDOW_TITLE = "^glowstack-minimal-window$"  # xdotool's --name pattern
+
+
+def case_minimal_window_jack(suite):
+    """17. glowstack-minimal-window --jack, scripts/measure's reference, opens its JACK device with
+    no ALSA device on the machine and where ALSA lists one (a default device on ALSA's null plugin,
+    as a sound card or PipeWire's plugin would be): its two inputs and two outputs appear in JACK,
+    and it ends with status 0 when its window is closed."""
+    minimal = os.path.join(os.path.dirname(os.path.abspath(suite.sim_path)), "glowstack-minimal-window")
+    alsa_null_default = os.path.join(suite.case_dir, "asound-null-default.conf")
+    with open(alsa_null_default, "w") as conf:
+        conf.write("pcm.!default { type null }\n")
+    ports = {"Glowstack:in_1", "Glowstack:in_2", "Glowstack:out_1", "Glowstack:out_2"}
+    for name, alsa_config in (("no ALSA device", None), ("an ALSA default device", alsa_null_default)):
+        env = dict(suite.jack.env, DISPLAY=suite.display.name)
+        if alsa_config:
+            env["ALSA_CONFIG_PATH"] = alsa_config
+        output_path = os.path.join(suite.case_dir, "minimal-window-%s.out" % name.replace(" ", "-"))
+        with open(output_path, "w") as output:
+            process = subprocess.Popen([minimal, "--jack"], env=env, stdout=output, stderr=subprocess.STDOUT)
+        try:
+            wait_for("the minimal window's JACK ports with %s" % name,
+                     lambda: ports <= set(suite.jack.ports()) or process.poll() is not None, 10)
+            expect(process.poll() is None, "with %s the minimal window ended with status %s; see %s"
+                   % (name, process.returncode, output_path))
+            window = wait_for("the minimal window with %s" % name,
+                              lambda: suite.display.visible_windows(MINIMAL_WINDOW_TITLE), 10)[0]
+            suite.display.close_window(window)
+            try:
+                status = process.wait(timeout=CLOSE_SECONDS * TIMEOUT_SCALE)
+            except subprocess.TimeoutExpired:
+                raise CaseFailure("with %s the minimal window did not end within %d s of its close"
+                                  % (name, CLOSE_SECONDS * TIMEOUT_SCALE))
+            expect(status == 0, "with %s the minimal window ended with status %d after its close; see %s"
+                   % (name, status, output_path))
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
 CASES = [
     ("1", "start-up takeover", case_startup),
     ("2", "tone meter", case_tone),
@@ -443,6 +484,7 @@ CASES = [
     ("14", "X server lost", case_x_server_lost),
     ("15", "SIGKILL keeps the choice", case_sigkill_keeps_choice),
     ("16", "JACK server restart", case_jack_restart),
+    ("17", "minimal window on JACK", case_minimal_window_jack),
 ]
 
 

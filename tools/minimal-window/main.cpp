@@ -101,14 +101,23 @@ public:
     }
 
 private:
+    // The device type is named in the set-up the manager initialises from. Without it, initialise()
+    // keeps the current type only when that lists devices and otherwise takes the first type that
+    // does: ALSA on any machine where ALSA lists one (a sound card, a PipeWire plugin), where
+    // "system" is no device. Named there, JACK opens wherever a JACK server runs.
     bool openJack()
     {
-        deviceManager.setCurrentAudioDeviceType ("JACK", false);
-        juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.inputDeviceName = setup.outputDeviceName = "system";
-        setup.sampleRate = 48000.0;
-        setup.bufferSize = 512;
-        const auto error = deviceManager.initialise (2, 2, nullptr, false, {}, &setup);
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "JACK");
+        setup.setAttribute ("audioInputDeviceName", "system");
+        setup.setAttribute ("audioOutputDeviceName", "system");
+        setup.setAttribute ("audioDeviceRate", 48000.0);
+        setup.setAttribute ("audioDeviceBufferSize", 512);
+        auto error = deviceManager.initialise (2, 2, &setup, false);
+
+        // Without a JACK device type (no libjack) the manager falls back to another type.
+        if (deviceManager.getCurrentAudioDeviceType() != "JACK")
+            error = "this build has no JACK device type";
 
         if (error.isNotEmpty() || deviceManager.getCurrentAudioDevice() == nullptr)
         {
