@@ -71,7 +71,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (launchpad->takeOverRemembered (savedLaunchpad))
         scheduler->repaintLaunchpad();
 
-    scheduler->start();
+    scheduler->start (*this);
 }
 
 AppWindow::~AppWindow()
@@ -150,9 +150,9 @@ void AppWindow::watchAudioDeviceAndSettings()
 {
     audioWatch = std::make_unique<AudioDeviceWatch> (pluginHolder->deviceManager, *getProcessor());
 
-    scheduler->setTickListener ([this] (bool statisticsWindowEnded)
+    scheduler->setTickListener ([this] (int elapsedTicks, bool statisticsWindowEnded)
                                 {
-                                    audioWatch->tick (statisticsWindowEnded);
+                                    audioWatch->tick (statisticsWindowEnded, elapsedTicks);
 
                                     if (statisticsWindowEnded)
                                         saveChangedSettings(); });

@@ -110,23 +110,23 @@ void AudioDeviceWatch::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
-void AudioDeviceWatch::tick (bool statisticsWindowEnded)
+void AudioDeviceWatch::tick (bool statisticsWindowEnded, int elapsedTicks)
 {
-    followDelivery();
+    followDelivery (std::max (1, elapsedTicks));
 
     if (! stopped)
         return;
 
-    feedSilence();
+    feedSilence (std::max (1, elapsedTicks));
 
     if (statisticsWindowEnded)
         retry();
 }
 
 // A tick that comes very late (a message thread held up) feeds no more than a few ticks' worth.
-void AudioDeviceWatch::feedSilence()
+void AudioDeviceWatch::feedSilence (int elapsedTicks)
 {
-    constexpr double maxMs = 4000.0 / Scheduler::tickHz;
+    const auto maxMs = 4000.0 * elapsedTicks / Scheduler::tickHz;
     const auto now = clock();
     const auto elapsedMs = std::clamp (now - lastSilenceMs, 0.0, maxMs);
     lastSilenceMs = now;
@@ -135,7 +135,7 @@ void AudioDeviceWatch::feedSilence()
 
 // A device counts as stopped once a statistics window of ticks has passed without a block since
 // the last one; the longest blocks a device delivers last a fraction of that.
-void AudioDeviceWatch::followDelivery()
+void AudioDeviceWatch::followDelivery (int elapsedTicks)
 {
     const auto count = processor.getDeliveredBlockCount();
 
@@ -155,7 +155,12 @@ void AudioDeviceWatch::followDelivery()
         return;
     }
 
-    if (! delivering || stopped || ++ticksWithoutBlocks < Scheduler::statisticsTicks)
+    if (! delivering || stopped)
+        return;
+
+    ticksWithoutBlocks += elapsedTicks;
+
+    if (ticksWithoutBlocks < Scheduler::statisticsTicks)
         return;
 
     delivering = false;

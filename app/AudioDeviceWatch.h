@@ -36,7 +36,8 @@ public:
     // One scheduler tick: the check for a stopped device; while it is stopped, silence for the
     // meter as long as the time since the last tick (so the fall keeps the audio's pace however
     // late the ticks come), and at the end of a statistics window the retry.
-    void tick (bool statisticsWindowEnded);
+    // A tick may stand for several ticks' time (elapsedTicks) while the scheduler idles.
+    void tick (bool statisticsWindowEnded, int elapsedTicks = 1);
 
     bool isStopped() const noexcept { return stopped; }
 
@@ -45,11 +46,11 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void followDelivery();
+    void followDelivery (int elapsedTicks);
     void retry();
     void noticeBack();
     void endWait();
-    void feedSilence();
+    void feedSilence (int elapsedTicks);
     juce::String tryOpeningAgain();
 
     juce::AudioDeviceManager& manager;

@@ -12,9 +12,11 @@ Housekeeping::Housekeeping (DawPort& dawPortToUse, OutputPump& pumpToUse)
 {
 }
 
-bool Housekeeping::tick()
+bool Housekeeping::tick (int elapsedTicks)
 {
-    if (++ticksInWindow < statisticsTicks)
+    ticksInWindow += std::max (1, elapsedTicks);
+
+    if (ticksInWindow < statisticsTicks)
         return false;
 
     ticksInWindow = 0;

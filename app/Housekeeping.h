@@ -24,9 +24,10 @@ public:
 
     Housekeeping (DawPort& dawPort, OutputPump& pump);
 
-    // Once a tick. True on the tick that ends a statistics window, after its line was written and
-    // the log trimmed when due.
-    bool tick();
+    // Once a tick, with the number of ticks' time it stands for (more than one while the scheduler
+    // idles). True on the tick that ends a statistics window, after its line was written and the
+    // log trimmed when due.
+    bool tick (int elapsedTicks = 1);
 
 private:
     void writeStatistics();

@@ -15,26 +15,26 @@ namespace glow
 
 namespace
 {
-// Runs on whichever thread faulted. It writes the report without the time prefix and then ends
-// the process at once, so that a fault inside the report cannot enter the handler again.
-void crashHandler (void*)
-{
-    juce::Logger::writeToLog ("*** FATAL CRASH ***\n" + juce::SystemStats::getStackBacktrace() + "\n" + midiRingDump (256));
-    std::_Exit (EXIT_FAILURE);
-}
+    // Runs on whichever thread faulted. It writes the report without the time prefix and then ends
+    // the process at once, so that a fault inside the report cannot enter the handler again.
+    void crashHandler (void*)
+    {
+        juce::Logger::writeToLog ("*** FATAL CRASH ***\n" + juce::SystemStats::getStackBacktrace() + "\n" + midiRingDump (256));
+        std::_Exit (EXIT_FAILURE);
+    }
 
-// Without a screen there is no window to show: the app says so and ends, instead of failing inside
-// the window it cannot create.
-bool hasDisplay()
-{
-    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-}
+    // Without a screen there is no window to show: the app says so and ends, instead of failing inside
+    // the window it cannot create.
+    bool hasDisplay()
+    {
+        return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+    }
 
-juce::String describeMissingDisplay()
-{
-    const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-    return name.isEmpty() ? "DISPLAY is not set" : "DISPLAY is " + name;
-}
+    juce::String describeMissingDisplay()
+    {
+        const auto name = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+        return name.isEmpty() ? "DISPLAY is not set" : "DISPLAY is " + name;
+    }
 } // namespace
 
 LaunchpadMeterApp::LaunchpadMeterApp (MidiPorts* portsToUse)

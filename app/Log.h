@@ -16,8 +16,8 @@ void logT (const juce::String& message);
 // they are made from their UTF-8 bytes.
 namespace LogText
 {
-inline const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-inline const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+    inline const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+    inline const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x94");
 } // namespace LogText
 
 // "HH:MM:SS.mmm  " for the given local time: the prefix of every log entry.
@@ -33,10 +33,10 @@ void trimLogFile (juce::int64 maxBytes);
 
 namespace LogFile
 {
-inline constexpr const char* folderName = "Glowstack Launchpad Mini MK3";
-inline constexpr const char* fileName = "Glowstack Launchpad Mini MK3.log";
-inline constexpr const char* welcomeMessage = "=== Glowstack Launchpad Mini MK3 started ===";
-inline constexpr juce::int64 maxInitialSizeBytes = 128 * 1024;
+    inline constexpr const char* folderName = "Glowstack Launchpad Mini MK3";
+    inline constexpr const char* fileName = "Glowstack Launchpad Mini MK3.log";
+    inline constexpr const char* welcomeMessage = "=== Glowstack Launchpad Mini MK3 started ===";
+    inline constexpr juce::int64 maxInitialSizeBytes = 128 * 1024;
 } // namespace LogFile
 
 } // namespace glow

@@ -10,37 +10,37 @@ namespace glow
 
 namespace
 {
-constexpr std::uint32_t kRingSize = 256;
-constexpr int kBytesKept = 3;
+    constexpr std::uint32_t kRingSize = 256;
+    constexpr int kBytesKept = 3;
 
-struct MidiRingEntry
-{
-    std::atomic<double> timeMs { 0.0 };
-    std::array<std::atomic<std::uint8_t>, kBytesKept> data {};
-    std::atomic<std::int32_t> length { 0 };
-};
-
-// Static storage: the crash handler can read it without any object being alive.
-std::array<MidiRingEntry, kRingSize> gMidiRing;
-std::atomic<std::uint32_t> gMidiRingWrite { 0 };
-
-juce::String dumpLine (const MidiRingEntry& slot)
-{
-    juce::String line (slot.timeMs.load (std::memory_order_relaxed), 1, false);
-    line << "  ";
-
-    const auto length = std::clamp (slot.length.load (std::memory_order_relaxed), 0, kBytesKept);
-
-    for (int i = 0; i < length; ++i)
+    struct MidiRingEntry
     {
-        if (i > 0)
-            line << " ";
+        std::atomic<double> timeMs { 0.0 };
+        std::array<std::atomic<std::uint8_t>, kBytesKept> data {};
+        std::atomic<std::int32_t> length { 0 };
+    };
 
-        line << juce::String::toHexString ((int) slot.data[(size_t) i].load (std::memory_order_relaxed)).paddedLeft ('0', 2);
+    // Static storage: the crash handler can read it without any object being alive.
+    std::array<MidiRingEntry, kRingSize> gMidiRing;
+    std::atomic<std::uint32_t> gMidiRingWrite { 0 };
+
+    juce::String dumpLine (const MidiRingEntry& slot)
+    {
+        juce::String line (slot.timeMs.load (std::memory_order_relaxed), 1, false);
+        line << "  ";
+
+        const auto length = std::clamp (slot.length.load (std::memory_order_relaxed), 0, kBytesKept);
+
+        for (int i = 0; i < length; ++i)
+        {
+            if (i > 0)
+                line << " ";
+
+            line << juce::String::toHexString ((int) slot.data[(size_t) i].load (std::memory_order_relaxed)).paddedLeft ('0', 2);
+        }
+
+        return line;
     }
-
-    return line;
-}
 } // namespace
 
 void midiRingPush (const juce::MidiMessage& message)

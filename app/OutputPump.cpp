@@ -9,19 +9,21 @@ OutputPump::OutputPump (LaunchpadLink& launchpadToUse)
 {
 }
 
-void OutputPump::pumpAudio (AppProcessor& processor)
+bool OutputPump::pumpAudio (AppProcessor& processor)
 {
     if (! launchpad.canSend())
-        return;
+        return false;
 
     processor.drainMidiQueue (drained);
     audioQueue.append (drained);
     drained.clear();
 
-    audioSent += sendFromFront (audioQueue);
+    const auto sent = sendFromFront (audioQueue);
+    audioSent += sent;
+    return sent > 0 || ! audioQueue.empty();
 }
 
-void OutputPump::pumpDaw (const Grid8x8& pads)
+bool OutputPump::pumpDaw (const Grid8x8& pads)
 {
     dawFrame.setGrid (pads);
 
@@ -32,10 +34,12 @@ void OutputPump::pumpDaw (const Grid8x8& pads)
     if (! launchpad.canSend())
     {
         dawQueue.clear();
-        return;
+        return false;
     }
 
-    dawSent += sendFromFront (dawQueue);
+    const auto sent = sendFromFront (dawQueue);
+    dawSent += sent;
+    return sent > 0 || ! dawQueue.empty();
 }
 
 void OutputPump::resendDawPads() noexcept

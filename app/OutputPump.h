@@ -26,13 +26,15 @@ public:
     explicit OutputPump (LaunchpadLink& launchpad);
 
     // Takes what the processor queued and sends from the front of the audio queue. While the
-    // Launchpad cannot be reached nothing is taken: the processor's queue bounds itself.
-    void pumpAudio (AppProcessor& processor);
+    // Launchpad cannot be reached nothing is taken: the processor's queue bounds itself. True when
+    // anything was sent or still waits.
+    bool pumpAudio (AppProcessor& processor);
 
     // Makes the Launchpad show this picture (already turned for the device) through the DAW queue:
     // the pads that changed are queued, then sent from the front. While the Launchpad cannot be
-    // reached the queue is dropped; a takeover resends every pad anyway.
-    void pumpDaw (const Grid8x8& pads);
+    // reached the queue is dropped; a takeover resends every pad anyway. True when anything was sent
+    // or still waits.
+    bool pumpDaw (const Grid8x8& pads);
 
     // Every pad of the DAW picture is sent again by the next pumpDaw (after a takeover, or a port
     // opened afresh).

@@ -31,8 +31,7 @@ int OutputQueue::sendFromFront (int budget, const Send& send)
     {
         if (! send (messages[(size_t) i]))
         {
-            logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + LogText::dash
-                  + " device may have disconnected (queue depth: " + juce::String ((int) messages.size()) + ")");
+            logT ("ERROR: MIDI send failed in " + juce::String (modeName) + " mode " + LogText::dash + " device may have disconnected (queue depth: " + juce::String ((int) messages.size()) + ")");
             messages.clear();
             return 0;
         }

@@ -17,20 +17,21 @@ Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppP
 {
 }
 
-Scheduler::~Scheduler()
-{
-    stopTimer();
-}
+Scheduler::~Scheduler() = default;
 
-void Scheduler::start()
+void Scheduler::start (juce::Component& window)
 {
-    startTimerHz (tickHz);
+    idling = false;
+    ticksWithoutWork = 0;
+    lastFrameMs = 0.0;
+    frames = std::make_unique<juce::VBlankAttachment> (&window, [this]
+                                                       { onFrame(); });
 }
 
 void Scheduler::shutDown()
 {
     shutDownDone = true;
-    stopTimer();
+    frames.reset();
 }
 
 void Scheduler::repaintLaunchpad()
@@ -39,52 +40,82 @@ void Scheduler::repaintLaunchpad()
 
     if (dawPort.isOpen())
         pump.resendDawPads();
+
+    // A takeover's deferred body is due two full-rate ticks from now.
+    followWorkload (true);
 }
 
 //==============================================================================
-void Scheduler::timerCallback()
+void Scheduler::onFrame()
 {
     // A click or a close that waits in Xlib's queue is handled now rather than never (see
     // QueuedXEvents). A close shuts the scheduler down: the rest of the tick would light the pads
     // again after the shutdown reset.
     QueuedXEvents::dispatch();
-    tick();
+
+    if (shutDownDone)
+        return;
+
+    // Never more than a second's worth after the message thread was held up.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    ticksOwed = lastFrameMs > 0.0 ? std::min (ticksOwed + (now - lastFrameMs) * tickHz / 1000.0, (double) tickHz) : 1.0;
+    lastFrameMs = now;
+
+    const auto due = idling ? tickHz / idleTickHz : 1;
+
+    if (ticksOwed < due)
+        return;
+
+    const auto elapsed = (int) ticksOwed;
+    ticksOwed -= elapsed;
+    followWorkload (tick (elapsed));
 }
 
-void Scheduler::tick()
+void Scheduler::followWorkload (bool hadWork)
 {
     if (shutDownDone)
         return;
 
+    ticksWithoutWork = hadWork ? 0 : ticksWithoutWork + 1;
+    idling = ticksWithoutWork >= idleAfterTicks;
+}
+
+bool Scheduler::tick (int elapsedTicks)
+{
+    if (shutDownDone)
+        return false;
+
     dawPort.answerHandshake();
 
     if (launchpad.continueTakeover())
-        return;
+        return true;
 
-    const auto windowEnded = housekeeping.tick();
+    const auto windowEnded = housekeeping.tick (elapsedTicks);
 
     if (tickListener)
-        tickListener (windowEnded);
+        tickListener (elapsedTicks, windowEnded);
 
     // A Launchpad that came back was just taken over: nothing else is sent until its body is.
     if (windowEnded && launchpad.checkConnection())
     {
         repaintLaunchpad();
-        return;
+        return true;
     }
 
+    const auto wasDaw = isDawActive();
     modeSwitch.follow (windowEnded);
 
     if (isDawActive())
-        showDawPicture();
-    else
-        pump.pumpAudio (processor);
+        return showDawPicture() || ! wasDaw;
+
+    return pump.pumpAudio (processor) || wasDaw;
 }
 
-void Scheduler::showDawPicture()
+// DAW meters that are lit are falling, and keep the full rate until they are dark.
+bool Scheduler::showDawPicture()
 {
     dawPicture = dawPort.picture();
-    pump.pumpDaw (turned (dawPicture, processor.getOrientation()));
+    return pump.pumpDaw (turned (dawPicture, processor.getOrientation())) || dawPicture != Grid8x8 {};
 }
 
 } // namespace glow

@@ -8,48 +8,63 @@
 #include "app/OutputPump.h"
 #include "processor/AppProcessor.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace glow
 {
 
-// The output tick: 120 times a second it runs, in order, the parts that have work this tick. A
-// pending takeover holds everything else back; once a statistics window (housekeeping) the
-// Launchpad's connection is checked; the mode switch follows the "mode" parameter; then the pump
-// sends the current mode's picture: the processor's LED messages in audio mode, the DAW port's
-// picture, turned for the device, in DAW mode.
+// The output tick: it runs, in order, the parts that have work this tick. A pending takeover holds
+// everything else back; once a statistics window (housekeeping) the Launchpad's connection is
+// checked; the mode switch follows the "mode" parameter; then the pump sends the current mode's
+// picture: the processor's LED messages in audio mode, the DAW port's picture, turned for the
+// device, in DAW mode.
+//
+// It ticks on the frames of the window (the display's refresh, which JUCE runs for every window
+// whether or not anything is painted), so that the application wakes for that one clock rather
+// than for timers of its own. Time is counted in ticks of 1/tickHz s: a frame runs a tick standing
+// for the ticks' time since the last one (a 60 Hz display gives two per frame), at most tickHz
+// ticks a second. While there is work (something sent or waiting, a takeover under way, DAW meters
+// lit or falling) every frame runs one; after a second without any, at most idleTickHz a second,
+// until a tick finds work again or a takeover starts. Statistics windows, checks and retries keep
+// their pace either way.
 //
 // Message thread only. The link, the DAW port and the processor outlive the scheduler.
-class Scheduler : private juce::Timer
+class Scheduler
 {
 public:
     using DawPortName = ModeSwitch::DawPortName;
 
     static constexpr int tickHz = 120;
+    static constexpr int idleTickHz = 20;
+    static constexpr int idleAfterTicks = tickHz;
     static constexpr int statisticsTicks = Housekeeping::statisticsTicks;
 
     Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, AppProcessor& processor, DawPortName dawPortName);
-    ~Scheduler() override;
+    ~Scheduler();
 
-    // Starts the timer.
-    void start();
+    // Starts ticking on the frames of that window, which outlives the scheduler's ticking.
+    void start (juce::Component& window);
 
-    // Stops the timer for good: a tick after this does nothing.
+    // Stops the ticks for good: a tick after this does nothing.
     void shutDown();
 
-    // Stops the timer; ticks are then direct calls (tests).
-    void stopTicking() { stopTimer(); }
+    // Stops the frames' ticks; ticks are then direct calls (tests).
+    void stopTicking() { frames.reset(); }
 
-    // One tick of the parts. The timer first hands over the X events that wait in Xlib's queue
-    // (see QueuedXEvents).
-    void tick();
+    // One tick of the parts, standing for elapsedTicks ticks' time. A frame first hands over the X
+    // events that wait in Xlib's queue (see QueuedXEvents). True when it found work.
+    bool tick (int elapsedTicks = 1);
+
+    // Whether the ticks run at their idle rate.
+    bool isIdling() const noexcept { return idling; }
 
     // What else runs in step with the ticks (the window's audio device watch and settings files):
-    // called on each tick after the takeover has finished, with true on the tick that ends a
-    // statistics window, before anything is sent.
-    using TickListener = std::function<void (bool statisticsWindowEnded)>;
+    // called on each tick after the takeover has finished, with the ticks' time it stands for and
+    // true on the tick that ends a statistics window, before anything is sent.
+    using TickListener = std::function<void (int elapsedTicks, bool statisticsWindowEnded)>;
     void setTickListener (TickListener listener) { tickListener = std::move (listener); }
 
     // Every pad is sent again in full by the next messages, after a takeover: the device shows
@@ -67,8 +82,9 @@ public:
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return pump.getAudioQueue(); }
 
 private:
-    void timerCallback() override;
-    void showDawPicture();
+    void onFrame();
+    bool showDawPicture();
+    void followWorkload (bool hadWork);
 
     LaunchpadLink& launchpad;
     DawPort& dawPort;
@@ -79,6 +95,11 @@ private:
     TickListener tickListener;
     Grid8x8 dawPicture {};
     bool shutDownDone = false;
+    bool idling = false;
+    int ticksWithoutWork = 0;
+    double lastFrameMs = 0.0;
+    double ticksOwed = 0.0; // the ticks' time since the last tick, not yet run
+    std::unique_ptr<juce::VBlankAttachment> frames;
 
     JUCE_DECLARE_NON_COPYABLE (Scheduler)
 };

@@ -11,28 +11,28 @@ namespace glow
 
 namespace
 {
-const juce::String& kArrow = LogText::arrow;
-const juce::String& kDash = LogText::dash;
+    const juce::String& kArrow = LogText::arrow;
+    const juce::String& kDash = LogText::dash;
 
-juce::String fileName (const char* suffix)
-{
-    return juce::String (SettingsFolder::name) + suffix;
-}
+    juce::String fileName (const char* suffix)
+    {
+        return juce::String (SettingsFolder::name) + suffix;
+    }
 
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
-}
+    bool sameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+    }
 
-bool holdsSettings (const juce::File& folder)
-{
-    for (auto* suffix : SettingsFolder::suffixes)
-        if (folder.getChildFile (fileName (suffix)).exists())
-            return true;
+    bool holdsSettings (const juce::File& folder)
+    {
+        for (auto* suffix : SettingsFolder::suffixes)
+            if (folder.getChildFile (fileName (suffix)).exists())
+                return true;
 
-    return false;
-}
+        return false;
+    }
 } // namespace
 
 juce::PropertiesFile::Options SettingsFolder::options (const char* suffix)

@@ -8,8 +8,8 @@ namespace glow
 
 namespace
 {
-constexpr int kTitleHeight = 36;
-constexpr int kMargin = 14;
+    constexpr int kTitleHeight = 36;
+    constexpr int kMargin = 14;
 } // namespace
 
 SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManager)

@@ -9,6 +9,7 @@
 #include "ui/Theme.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace glow
 {
@@ -94,9 +95,9 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     addAndMakeVisible (launchpadPicker);
 
     audioTab.onClick = [this]
-    { setParameter (ids::mode, (int) Mode::audio); };
+    { chooseMode (Mode::audio); };
     dawTab.onClick = [this]
-    { setParameter (ids::mode, (int) Mode::daw); };
+    { chooseMode (Mode::daw); };
     addAndMakeVisible (audioTab);
     addAndMakeVisible (dawTab);
 
@@ -150,7 +151,6 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
         component->setComponentID (id);
 
     syncRadioButtons();
-    startTimerHz (refreshHz);
 }
 
 AppEditor::~AppEditor()
@@ -219,6 +219,15 @@ void AppEditor::chooseDawPort()
     }
 
     settings->saveIfNeeded();
+}
+
+// A click shows at once, whatever the refresh rate, and what follows it (the other mode's picture)
+// at the full rate.
+void AppEditor::chooseMode (Mode mode)
+{
+    setParameter (ids::mode, (int) mode);
+    refresh();
+    quietRefreshes = 0;
 }
 
 void AppEditor::chooseOrientation (int orientation)
@@ -344,16 +353,33 @@ void AppEditor::resized()
 }
 
 //==============================================================================
-void AppEditor::refresh()
+void AppEditor::onFrame()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    refreshesOwed = lastFrameMs > 0.0 ? std::min (refreshesOwed + (now - lastFrameMs) * refreshHz / 1000.0, (double) refreshHz) : 1.0;
+    lastFrameMs = now;
+
+    if (refreshesOwed < (isIdling() ? refreshHz / idleRefreshHz : 1))
+        return;
+
+    const auto elapsed = (int) refreshesOwed;
+    refreshesOwed -= elapsed;
+    quietRefreshes = refresh (elapsed) ? 0 : quietRefreshes + 1;
+}
+
+bool AppEditor::refresh (int elapsedRefreshes)
 {
     // Nothing here asks whether the window is minimised: on X11 that is a round trip, and JUCE 7's
     // event loop misses an event that a round trip reads into Xlib's queue until the next one
     // arrives (a click or a close could wait for the pointer to move). A minimised window costs
     // little anyway: only what changed is painted.
+    const auto before = std::make_tuple (lastMode, lastStyle, audioTab.isActive(), dawTab.isActive(), orientationPicker.getOrientation(), preview.getPads());
     updateControlVisibility();
     syncRadioButtons();
 
-    if (--ticksUntilListRefresh <= 0)
+    ticksUntilListRefresh -= std::max (1, elapsedRefreshes);
+
+    if (ticksUntilListRefresh <= 0)
     {
         ticksUntilListRefresh = listRefreshTicks;
         refreshLaunchpadList();
@@ -365,6 +391,8 @@ void AppEditor::refresh()
     // Each part repaints what changed in it; nothing else is painted again.
     orientationPicker.setOrientation ((int) processor.getOrientation());
     preview.showPads (currentPads());
+
+    return before != std::make_tuple (lastMode, lastStyle, audioTab.isActive(), dawTab.isActive(), orientationPicker.getOrientation(), preview.getPads());
 }
 
 //==============================================================================

@@ -42,8 +42,7 @@ class AppProcessor;
 
     Message thread only. The processor and what the context points to outlive the editor.
 */
-class AppEditor : public juce::AudioProcessorEditor,
-                  private juce::Timer
+class AppEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int defaultWidth = 640;
@@ -51,8 +50,11 @@ public:
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
 
-    /** How often the editor's timer calls refresh(). */
+    /** How often the editor calls refresh() on its window's frames (the display's refresh, which
+        JUCE runs for every window anyway) while anything it shows changes; after a second without
+        a change, idleRefreshHz times a second until a change shows. */
     static constexpr int refreshHz = 60;
+    static constexpr int idleRefreshHz = 10;
 
     /** The device lists are refreshed every this many refreshes (once a second; listing the
         devices asks the system each time), and at once when the mode changes. */
@@ -80,8 +82,12 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    /** The 60 Hz refresh. */
-    void refresh();
+    /** Follows the parameters and the pictures; elapsedRefreshes is the refreshes' time it stands
+        for (more than one while idling), which keeps the device lists' pace. True when anything
+        shown changed. */
+    bool refresh (int elapsedRefreshes = 1);
+
+    bool isIdling() const noexcept { return quietRefreshes >= refreshHz; }
 
     /** Where the warnings block is painted; empty in Audio mode. */
     juce::Rectangle<int> getWarningsArea() const noexcept { return warningsArea; }
@@ -110,12 +116,13 @@ private:
 
     void chooseLaunchpad();
     void chooseDawPort();
+    void chooseMode (Mode mode);
     void chooseOrientation (int orientation);
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
 
     void drawBrand (juce::Graphics&, juce::Rectangle<int> area);
-    void timerCallback() override { refresh(); }
+    void onFrame();
 
     AppProcessor& processor;
     EditorContext context;
@@ -145,6 +152,11 @@ private:
     std::optional<Mode> lastMode;
     std::optional<MeterStyle> lastStyle;
     int ticksUntilListRefresh = 0;
+    int quietRefreshes = 0;
+    double lastFrameMs = 0.0;
+    double refreshesOwed = 0.0; // the refreshes' time since the last refresh, not yet run
+    juce::VBlankAttachment frames { this, [this]
+                                    { onFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)
 };

@@ -352,6 +352,35 @@ TEST_F (SchedulerTest, HandshakeNeedsAnOpenDawOutput)
 }
 
 //==============================================================================
+// A tick says whether it found work, which keeps the timer at its full rate: frames to send, a
+// takeover, a mode switch, DAW meters lit. An idle tick stands for the ticks' time that passed,
+// so that the statistics windows keep their pace.
+TEST_F (SchedulerTest, ATickSaysWhetherItFoundWorkAndIdleTicksKeepTheWindowsPace)
+{
+    start (true);
+    EXPECT_TRUE (scheduler->tick()); // the takeover's deferred body
+    EXPECT_TRUE (scheduler->tick());
+    EXPECT_FALSE (scheduler->tick()); // nothing queued
+    produceChangingFrames (1);
+    EXPECT_TRUE (scheduler->tick());
+    EXPECT_FALSE (scheduler->tick());
+
+    setParameter (ids::mode, 1.0f);
+    EXPECT_TRUE (scheduler->tick());  // the switch
+    EXPECT_FALSE (scheduler->tick()); // no DAW: the DAW picture is dark
+    setParameter (ids::mode, 0.0f);
+    EXPECT_TRUE (scheduler->tick());
+    log.take();
+
+    int windowsEnded = 0;
+    scheduler->setTickListener ([&] (int, bool statisticsWindowEnded)
+                                { windowsEnded += statisticsWindowEnded ? 1 : 0; });
+    const auto idleTicksPerWindow = Scheduler::statisticsTicks * Scheduler::idleTickHz / Scheduler::tickHz;
+    for (int i = 0; i < 3 * idleTicksPerWindow; ++i)
+        scheduler->tick (Scheduler::tickHz / Scheduler::idleTickHz);
+    EXPECT_EQ (windowsEnded, 3);
+}
+
 // After the shutdown nothing runs, not even a tick that the timer had already queued.
 TEST_F (SchedulerTest, NothingRunsAfterShutDown)
 {
@@ -369,8 +398,9 @@ TEST_F (SchedulerTest, TheTickListenerHearsEveryTickAndEachWindowsEnd)
     startTakenOver();
     int ticks = 0;
     int windowsEnded = 0;
-    scheduler->setTickListener ([&] (bool statisticsWindowEnded)
+    scheduler->setTickListener ([&] (int elapsedTicks, bool statisticsWindowEnded)
                                 {
+                                    EXPECT_EQ (elapsedTicks, 1);
                                     ++ticks;
                                     windowsEnded += statisticsWindowEnded ? 1 : 0; });
 

@@ -236,11 +236,9 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
         check (row, false);
     EXPECT_TRUE (editor.getWarningsArea().isEmpty());
 
-    // The MCU tab only changes the parameter; the next tick shows the DAW controls.
+    // The MCU tab shows the DAW controls at once, whatever the refresh rate.
     Access::dawTab (editor).mouseDown (test::pressAt (Access::dawTab (editor), { 10.0f, 10.0f }));
     EXPECT_EQ (f.raw (ids::mode), 1);
-    EXPECT_TRUE (Access::audioTab (editor).isActive());
-    editor.refresh();
     EXPECT_TRUE (Access::dawTab (editor).isActive());
     EXPECT_FALSE (Access::audioTab (editor).isActive());
 
