@@ -13,6 +13,7 @@
 #include "device/Orientation.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
+#include "processor/ParameterIds.h"
 #include "tests/PrivateXServer.h"
 #include "tests/app/LogCapture.h"
 
@@ -131,11 +132,11 @@ void setParameter (glow::AppProcessor& processor, const char* id, float plainVal
 // sum and bounce.
 void changeParameters (glow::AppProcessor& processor, int round)
 {
-    setParameter (processor, "meterStyle", (float) (round % 5));
-    setParameter (processor, "orientation", (float) ((round / 5) % 4));
-    setParameter (processor, "boostDb", (float) ((round * 7) % 49));
-    setParameter (processor, "monoSum", (float) ((round / 3) % 2));
-    setParameter (processor, "sensitivity", (float) (80 + (round * 13) % 96));
+    setParameter (processor, ids::meterStyle, (float) (round % 5));
+    setParameter (processor, ids::orientation, (float) ((round / 5) % 4));
+    setParameter (processor, ids::boostDb, (float) ((round * 7) % 49));
+    setParameter (processor, ids::monoSum, (float) ((round / 3) % 2));
+    setParameter (processor, ids::sensitivity, (float) (80 + (round * 13) % 96));
 }
 
 double nowMs()
@@ -231,7 +232,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
     auto window = std::make_unique<AppWindow> (&ports);
     window->getScheduler().stopTicking();
-    window->getDawSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
+    window->getDawSettings().setValue (settingsKeys::dawPortName, VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
     processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
     processor.prepareToPlay (kSampleRate, kMaxBlock);
@@ -256,7 +257,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
             changeParameters (processor, round / 10);
 
         if (round % 60 == 0)
-            setParameter (processor, "mode", (float) ((round / 60) % 2));
+            setParameter (processor, ids::mode, (float) ((round / 60) % 2));
 
         window->getScheduler().tick();
 
@@ -278,5 +279,5 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Live);
     EXPECT_GT (audio.getRounds(), 100);
     EXPECT_GT (round, 100);
-    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+    EXPECT_TRUE (glow::test::hasLineContaining (log.take(), "MCU input opened: Glowstack Virtual DAW"));
 }

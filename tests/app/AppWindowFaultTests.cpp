@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 using namespace glow;
@@ -18,16 +21,6 @@ constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0
 
 juce::File settingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.settings"); }
 juce::File mcuFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
-
-juce::String audioError (int depth)
-{
-    return "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
-}
-
-juce::String dawError (int depth)
-{
-    return "ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
-}
 
 // Style Center at a full-scale stereo input: channel columns 3 and 4, meter cells 2..7 lit, turned
 // as the orientation says.
@@ -65,8 +58,8 @@ protected:
     void startDawMetering (std::initializer_list<int> codes)
     {
         startMetering();
-        window->getDawSettings().setValue ("mcuPortName", VirtualMidiPorts::dawPortName);
-        setParameter ("mode", 1.0f);
+        window->getDawSettings().setValue (settingsKeys::dawPortName, VirtualMidiPorts::dawPortName);
+        setParameter (ids::mode, 1.0f);
         tick();
         ASSERT_TRUE (window->getDawPort().isOpen());
         sendCodes (codes);
@@ -146,60 +139,89 @@ TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
     tick(); // 20 go out
     EXPECT_TRUE (log.take().isEmpty());
     tick(); // 5 go out, the sixth fails with 25 waiting
-    EXPECT_EQ (log.take(), linesOf ({ audioError (25) }));
+    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + kDash + " device may have disconnected (queue depth: 25)"));
     EXPECT_TRUE (window->getScheduler().getAudioQueue().empty());
 
-    setParameter ("orientation", 3.0f);
+    setParameter (ids::orientation, 3.0f);
     produceFrame();
     tick();
-    EXPECT_EQ (log.take(), linesOf ({ audioError (1) }));
+    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + kDash + " device may have disconnected (queue depth: 1)"));
 
     takeOverAgain();
     expectWholePicture (meterPicture (3));
 }
 
-// A backlog failing midway is the queue's own test (OutputQueue); here the DAW meter goes on
-// after a failed send once the device is taken over again.
-TEST_F (AppWindowFaultTest, FailureInDawMode)
+// A backlog failing midway is the queue's own test (OutputQueue). Here a send fails on a DAW
+// tick, or while the switch to audio blanks the DAW's pads: it is reported, the mode goes on as
+// chosen, and once the device is taken over again it shows the whole current picture.
+TEST_F (AppWindowFaultTest, FailureInDawModeAndDuringTheSwitchToAudio)
 {
-    startDawMetering ({ 13, 12, 10, 8, 5, 3, 1, 0 });
-    launchpad().failSendsAfter (0);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        std::vector<juce::String> lines; // each contained in a line of its own, in this order
+        bool dawActive;
+        std::function<glow::Grid8x8()> picture;
+    };
 
-    sendCodes ({ 1, 3, 5, 8, 10, 12, 13, 13 });
-    log.take(); // the probes
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ dawError (1) }));
+    // New codes for every strip; their probe lines are not what the case is about.
+    const auto newCodes = [this]
+    {
+        sendCodes ({ 1, 3, 5, 8, 10, 12, 13, 13 });
+        log.take();
+    };
 
-    takeOverAgain();
-    expectWholePicture (window->getDawPort().picture());
-    EXPECT_EQ (launchpad().getPad (0, 7), glow::Color::toRGB (0x1F));
+    const Case cases[] = {
+        { "a DAW tick", newCodes, { "in MCU mode " + kDash + " device may have disconnected (queue depth: 1)" }, true, [this]
+          { return window->getDawPort().picture(); } },
+        { "the switch to audio", [this]
+          { setParameter (ids::mode, 0.0f); },
+          { "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" },
+          false,
+          []
+          { return meterPicture (0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        startDawMetering ({ 13, 12, 10, 8, 5, 3, 1, 0 });
+        launchpad().failSendsAfter (0);
+        c.act();
+        tick();
+        EXPECT_TRUE (hasLinesInOrder (log.take(), c.lines));
+        EXPECT_EQ (window->getScheduler().isDawActive(), c.dawActive);
+        EXPECT_EQ (processor().isDawMode(), c.dawActive);
+
+        takeOverAgain();
+        EXPECT_NE (c.picture(), glow::Grid8x8 {});
+        expectWholePicture (c.picture());
+        window.reset();
+        launchpad().failSendsAfter (-1);
+        log.take();
+    }
 }
 
-TEST_F (AppWindowFaultTest, FailureDuringTheSwitchToAudio)
-{
-    startDawMetering ({ 13, 13, 13, 13, 13, 13, 13, 13 });
-    launchpad().failSendsAfter (0);
-    setParameter ("mode", 0.0f);
-    tick();
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
-    EXPECT_FALSE (window->getScheduler().isDawActive());
-    EXPECT_FALSE (processor().isDawMode());
-
-    takeOverAgain();
-    expectWholePicture (meterPicture (0));
-}
-
+// Whichever message of the shutdown reset fails, the shutdown finishes, and the next start paints
+// the whole picture on a device that was left in programmer mode.
 TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
 {
-    startMetering();
-    launchpad().failSendsAfter (1); // the black fill goes out, Live mode does not
-    window.reset();
-    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    for (const auto sendsBeforeFailure : { 0, 1 }) // the black fill fails, or only Live mode does
+    {
+        SCOPED_TRACE (sendsBeforeFailure);
+        startMetering();
+        launchpad().failSendsAfter (sendsBeforeFailure);
+        window.reset();
+        EXPECT_TRUE (hasLinesInOrder (log.take(), { "MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked" }));
+        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
 
-    launchpad().failSendsAfter (-1);
-    startMetering();
-    expectWholePicture (meterPicture (0));
+        launchpad().failSendsAfter (-1);
+        startMetering();
+        expectWholePicture (meterPicture (0));
+        window.reset();
+        log.take();
+    }
 }
 
 //==============================================================================
@@ -221,8 +243,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     expectWholePicture ({});
 
     // The retry keeps looking for it.
-    const auto lines = log.take();
-    EXPECT_TRUE (lines.contains ("MCU port closed: Glowstack Virtual DAW")) << ::testing::PrintToString (lines);
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU port closed: Glowstack Virtual DAW"));
     EXPECT_FALSE (window->getDawPort().isOpen());
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
@@ -233,7 +254,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     tick (glow::Scheduler::statisticsTicks);
     EXPECT_TRUE (window->getDawPort().isOpen());
     EXPECT_TRUE (processor().isDawMode());
-    EXPECT_TRUE (log.take().contains ("MCU input opened: Glowstack Virtual DAW"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU input opened: Glowstack Virtual DAW"));
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
     tick();
@@ -251,7 +272,7 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
     EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
 
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
-    EXPECT_EQ (tickUntilLogged ("Launchpad disconnected: "), linesOf ({ "Launchpad disconnected: " + launchpadName }));
+    EXPECT_TRUE (hasLineContaining (tickUntilLogged ("Launchpad disconnected: "), "Launchpad disconnected: " + launchpadName));
 
     // Nothing more is sent to it, and the processor's queue stays within its bound.
     const auto received = launchpad().getMessageCount();
@@ -261,13 +282,13 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
         tick();
     }
     EXPECT_EQ (launchpad().getMessageCount(), received);
-    EXPECT_FALSE (log.take().joinIntoString ("\n").contains ("ERROR"));
+    EXPECT_EQ (countLinesContaining (log.take(), "ERROR"), 0);
 
     // Back again (powered up in Live mode, dark): reconnected once a statistics window, taken
     // over, and the whole current picture painted.
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
     EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
-    EXPECT_EQ (tickUntilLogged ("Launchpad reconnected: "), linesOf ({ "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    EXPECT_TRUE (hasLinesInOrder (tickUntilLogged ("Launchpad reconnected: "), { "Launchpad reconnected: " + launchpadName, "body deferred" }));
     EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
 
     tick (2);
@@ -288,10 +309,9 @@ TEST_F (AppWindowFaultTest, LaunchpadRepluggedBetweenTwoChecksIsTakenOverAgain)
 
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
-    auto lines = tickUntilLogged ("Launchpad reconnected: ");
-    lines.strings.removeIf ([] (const juce::String& line)
-                            { return ! line.startsWith ("Launchpad"); });
-    EXPECT_EQ (lines, linesOf ({ "Launchpad disconnected: " + launchpadName, "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    const auto lines = tickUntilLogged ("Launchpad reconnected: ");
+    EXPECT_TRUE (hasLinesInOrder (lines, { "Launchpad disconnected: " + launchpadName, "Launchpad reconnected: " + launchpadName, "body deferred" }));
+    EXPECT_EQ (countLinesContaining (lines, "body deferred"), 1) << "taken over once";
 
     tick (2);
     produceFrame();
@@ -404,10 +424,10 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
                 EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
             }
         }
-        EXPECT_EQ (tree.getRawParameterValue ("mode")->load(), 0.0f);
+        EXPECT_EQ (tree.getRawParameterValue (ids::mode)->load(), 0.0f);
         EXPECT_EQ (window->getMidiDeviceId(), juce::String());
 
-        setParameter ("mode", 1.0f); // the DAW mode opens no port from a damaged file
+        setParameter (ids::mode, 1.0f); // the DAW mode opens no port from a damaged file
         tick (3);
         EXPECT_FALSE (window->getDawPort().isOpen());
         window.reset();
@@ -416,7 +436,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
         EXPECT_TRUE (isPropertiesFile (mcuFile())) << mcuFile().loadFileAsString();
 
         start (false); // and the rewritten files start the app again
-        EXPECT_EQ (processor().getAPVTS().getRawParameterValue ("meterStyle")->load(), 1.0f);
+        EXPECT_EQ (processor().getAPVTS().getRawParameterValue (ids::meterStyle)->load(), 1.0f);
         window.reset();
         log.take();
     }

@@ -9,6 +9,7 @@
 #include "app/MidiRing.h"
 #include "app/SettingsFolder.h"
 #include "emulation/VirtualMidiPorts.h"
+#include "processor/ParameterIds.h"
 #include "tests/PrivateXServer.h"
 #include "tests/app/LogCapture.h"
 
@@ -84,7 +85,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            setParameter ("orientation", (float) ((i + 1) % 4));
+            setParameter (ids::orientation, (float) ((i + 1) % 4));
             produceFrame (1.0f);
         }
     }

@@ -2,6 +2,8 @@
 // The DAW port alone on the emulated devices and a manual clock: opening and its failures, the
 // routing of what the DAW sends, the handshake's answers and the meters' picture.
 #include "app/DawPort.h"
+#include "app/Log.h"
+#include "app/MidiRing.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "tests/app/LogCapture.h"
 
@@ -56,6 +58,9 @@ const Bytes kDeviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
 } // namespace
 
 //==============================================================================
+// Each failure to open is reported with a line of its own, once: not on the retries that fail
+// alike, but again once another failure came in between. A failed opening leaves every port of
+// the platform closed. These are the only tests that hold the failure lines whole.
 TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
 {
     struct Case
@@ -63,20 +68,24 @@ TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
         const char* name;
         std::function<void (VirtualMidiPorts&)> prepare;
         juce::String portName;
-        const char* logged;
+        juce::String logged;
     };
 
+    const auto notFound = [] (const juce::String& name)
+    { return "WARNING: MCU port not found: " + name + " " + LogText::dash + " retrying every second"; };
+
     const Case cases[] = {
-        { "a port that is not listed", [] (VirtualMidiPorts&) {}, "No Such Port", "WARNING: MCU port not found: No Such Port" },
+        { "a port that is not listed", [] (VirtualMidiPorts&) {}, "No Such Port", notFound ("No Such Port") },
+        { "a name listed only as an output", [] (VirtualMidiPorts&) {}, VirtualMidiPorts::launchpadName, notFound (VirtualMidiPorts::launchpadName) },
         { "the chosen Launchpad's own device", [] (VirtualMidiPorts& p)
           { p.chooseLaunchpad (VirtualMidiPorts::otherOutputId); },
           VirtualMidiPorts::otherPortName,
-          "BLOCKED: refusing to open \"Other MIDI (virtual)\" as MCU port" },
+          "BLOCKED: refusing to open \"Other MIDI (virtual)\" as MCU port " + LogText::dash + " it is already the Launchpad output device." },
         { "an input that cannot be opened", [] (VirtualMidiPorts& p)
           { p.setInputsCanOpen (false); },
           VirtualMidiPorts::dawPortName,
-          "WARNING: MCU port could not be opened: Glowstack Virtual DAW" },
-        { "the own port where no port can be made", [] (VirtualMidiPorts&) {}, MidiPorts::ownPortName, "WARNING: MCU port not found: Glowstack DAW" },
+          "WARNING: MCU port could not be opened: Glowstack Virtual DAW " + LogText::dash + " retrying every second" },
+        { "the own port where no port can be made", [] (VirtualMidiPorts&) {}, MidiPorts::ownPortName, notFound (MidiPorts::ownPortName) },
     };
 
     for (const auto& c : cases)
@@ -88,21 +97,27 @@ TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
 
         EXPECT_FALSE (casePort.open (c.portName)) << c.name;
         EXPECT_FALSE (casePort.isOpen()) << c.name;
-        const auto first = log.take();
-        EXPECT_EQ (first.size(), 1) << c.name << ": " << ::testing::PrintToString (first);
-        EXPECT_TRUE (hasLineContaining (first, c.logged)) << c.name;
+        EXPECT_EQ (log.take(), juce::StringArray (c.logged)) << c.name;
+
+        for (const auto* id : { VirtualMidiPorts::dawInputId, VirtualMidiPorts::otherInputId, VirtualMidiPorts::ownInputId })
+            EXPECT_FALSE (casePorts.isInputOpen (id)) << c.name << ": " << id;
+
+        for (const auto* id : { VirtualMidiPorts::dawOutputId, VirtualMidiPorts::launchpadId, VirtualMidiPorts::ownOutputId })
+            EXPECT_FALSE (casePorts.isOutputOpen (id)) << c.name << ": " << id;
 
         EXPECT_FALSE (casePort.open (c.portName)) << c.name;
         EXPECT_TRUE (log.take().isEmpty()) << c.name << ": the retry that fails alike is not logged again";
+
+        EXPECT_FALSE (casePort.open ("Another Missing Port")) << c.name;
+        EXPECT_FALSE (casePort.open (c.portName)) << c.name;
+        EXPECT_TRUE (hasLinesInOrder (log.take(), { "Another Missing Port", c.logged })) << c.name << ": reported again after another failure";
     }
 }
 
 TEST_F (DawPortTest, OpensBothDirectionsAndClosesThem)
 {
     ASSERT_TRUE (port.open (VirtualMidiPorts::dawPortName));
-    auto lines = log.take();
-    EXPECT_TRUE (hasLineContaining (lines, "MCU input opened: Glowstack Virtual DAW"));
-    EXPECT_TRUE (hasLineContaining (lines, "MCU output opened: Glowstack Virtual DAW"));
+    EXPECT_EQ (log.take(), juce::StringArray ("MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW"));
     EXPECT_TRUE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
     EXPECT_TRUE (port.isListed());
@@ -111,18 +126,35 @@ TEST_F (DawPortTest, OpensBothDirectionsAndClosesThem)
     EXPECT_FALSE (port.isListed());
 
     port.close();
-    EXPECT_TRUE (hasLineContaining (log.take(), "MCU port closed: Glowstack Virtual DAW"));
+    EXPECT_EQ (log.take(), juce::StringArray ("MCU port closed: Glowstack Virtual DAW"));
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
 
     port.close();
     EXPECT_TRUE (log.take().isEmpty()) << "closing a closed port says nothing";
+}
 
-    // The application's own port is always there while it is open.
+// The application's own port is made, not looked for: it is always listed while it is open, and
+// a host's handshake is answered through it.
+TEST_F (DawPortTest, TheOwnPortIsMadeAndAnswersTheHandshake)
+{
     ports.setCanCreatePorts (true);
     ASSERT_TRUE (port.open (MidiPorts::ownPortName));
+    EXPECT_TRUE (hasLinesInOrder (log.take(), { "MCU input opened: Glowstack DAW", "MCU output opened: Glowstack DAW" }));
+    EXPECT_TRUE (ports.isInputOpen (VirtualMidiPorts::ownInputId));
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
     EXPECT_TRUE (port.isListed());
-    EXPECT_TRUE (hasLineContaining (log.take(), "MCU input opened: Glowstack DAW"));
+
+    ports.sendFromInput (VirtualMidiPorts::ownInputId, juce::MidiMessage (kDeviceQuery.data(), (int) kDeviceQuery.size()));
+    ports.waitUntilDelivered();
+    log.take();
+    port.answerHandshake();
+    EXPECT_EQ (ports.getSentToDaw().size(), 1u);
+    EXPECT_TRUE (hasLineContaining (log.take(), "answered as model 0x14"));
+
+    port.close();
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::ownInputId));
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
 }
 
 // What McuMeters accepts reaches the meters; everything else goes to the handshake, which answers
@@ -132,22 +164,24 @@ TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
     openDawPort();
 
     fromDaw ({ 0xD0, 0x3C });       // strip 3, code 12
+    fromDaw ({ 0xD3, 0x4A });       // channel pressure on channel 4: strip 4, code 10
     fromDaw ({ 0x90, 0x05, 0x7F }); // arm strip 5
     fromDaw ({ 0x90, 0x08, 0x7F }); // note 8: not the meters'
+    fromDaw ({ 0xB0, 0x10, 0x41 }); // a controller: not the meters'
     fromDaw ({ 0xD0 });             // cut short: not the meters'
     fromDaw (kDeviceQuery);
-    EXPECT_EQ (port.takeInboundCount(), 5);
+    EXPECT_EQ (port.takeInboundCount(), 7);
     EXPECT_EQ (port.takeInboundCount(), 0);
 
     const auto& meters = port.getMeters();
     EXPECT_EQ (meters.getLevel (3).code, 12);
     EXPECT_EQ (meters.getLevel (3).timeMs, 1000.0) << "stamped by the port's clock";
+    EXPECT_EQ (meters.getLevel (4).code, 10);
     EXPECT_TRUE (meters.isArmed (5));
+    EXPECT_FALSE (meters.isArmed (0));
     EXPECT_EQ (meters.getLastMessageMs(), 1000.0);
 
-    const auto probes = log.take();
-    EXPECT_EQ (probes.size(), 5);
-    EXPECT_TRUE (hasLineContaining (probes, "PROBE[1/20] d0 3c"));
+    EXPECT_EQ (countLinesContaining (log.take(), "PROBE["), 7);
 
     EXPECT_TRUE (ports.getSentToDaw().empty()) << "answers go out on the tick, not the input thread";
     port.answerHandshake();
@@ -156,6 +190,115 @@ TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
 
     port.answerHandshake();
     EXPECT_EQ (ports.getSentToDaw().size(), 1u) << "each request is answered once";
+}
+
+// The first twenty inbound messages after each opening are logged in hex, whatever they are, and
+// every one goes into the ring. The only test that holds the probe line whole.
+TEST_F (DawPortTest, ProbesTheFirstTwentyMessagesAfterEachOpening)
+{
+    midiRingClear();
+    openDawPort();
+
+    fromDaw ({ 0xD0, 0x3C });
+    fromDaw ({ 0xB0, 0x10, 0x41 });
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xF7 });
+    EXPECT_EQ (log.take(), juce::StringArray ("PROBE[1/20] d0 3c", "PROBE[2/20] b0 10 41", "PROBE[3/20] f0 00 00 66 14 00 01 02 03 04 05 f7"));
+
+    const auto ring = midiRingDump (256);
+    EXPECT_TRUE (ring.startsWith ("MIDI ring (last 3 of 3 inbound):")) << ring;
+    EXPECT_TRUE (ring.endsWith ("  f0 00 00\n")) << ring; // a long message by its first bytes
+
+    for (int i = 0; i < 18; ++i)
+        fromDaw ({ 0xD1, 0x11 });
+
+    auto probes = log.take();
+    EXPECT_EQ (probes.size(), 17) << "the 21st message after the opening is not probed";
+    EXPECT_EQ (probes[probes.size() - 1], "PROBE[20/20] d1 11");
+
+    port.close();
+    openDawPort();
+    fromDaw ({ 0xD1, 0x11 });
+    EXPECT_TRUE (hasLineContaining (log.take(), "PROBE[1/20] d1 11")) << "a new opening probes again";
+}
+
+//==============================================================================
+// A host's burst of device queries (Mackie Control, its extender, Logic Control, its extender):
+// the input thread only records them, and the next answerHandshake answers the first main unit
+// asked for, on the port's output. The only test that holds the handshake lines whole.
+TEST_F (DawPortTest, HandshakeRequestsAreAnsweredOnTheOutput)
+{
+    openDawPort();
+
+    for (const std::uint8_t model : { 0x14, 0x15, 0x10, 0x11 })
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+
+    EXPECT_TRUE (ports.getSentToDaw().empty());
+    log.take();
+
+    port.answerHandshake();
+    const auto sent = ports.getSentToDaw();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (Bytes (sent[0].getRawData(), sent[0].getRawData() + sent[0].getRawDataSize()), (Bytes { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x01, 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31, 0x12, 0x34, 0x56, 0x78, 0xF7 }));
+    EXPECT_EQ (log.take(), juce::StringArray ("MCU handshake: device query answered as model 0x14 (Mackie Control)"));
+
+    // A failed send is reported and the port stays open.
+    ports.setDawOutputFails (true);
+    fromDaw ({ 0xF0, 0x00, 0x00, 0x66, 0x14, 0x13, 0x00, 0xF7 });
+    log.take();
+    port.answerHandshake();
+    EXPECT_EQ (log.take(), juce::StringArray ("ERROR: MCU handshake: the answer to the firmware version request could not be sent " + LogText::dash + " the DAW port stays open"));
+    EXPECT_TRUE (port.isOpen());
+    EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
+}
+
+// The surface keeps the identity it first answered with for as long as the port is open; a query
+// for another model is left unanswered without a word until the port opens again.
+TEST_F (DawPortTest, TheSurfaceTakesANewIdentityOnlyWhenThePortReopens)
+{
+    openDawPort();
+    const auto queryAnswered = [this] (std::uint8_t model)
+    {
+        fromDaw ({ 0xF0, 0x00, 0x00, 0x66, model, 0x00, 0xF7 });
+        const auto sentBefore = ports.getSentToDaw().size();
+        log.take();
+        port.answerHandshake();
+        const auto sent = ports.getSentToDaw();
+
+        if (sent.size() != sentBefore + 1)
+            return false;
+
+        const auto* answer = sent.back().getRawData();
+        return answer[4] == model && answer[5] == 0x01;
+    };
+
+    EXPECT_TRUE (queryAnswered (0x10));
+    EXPECT_TRUE (hasLineContaining (log.take(), "model 0x10"));
+
+    EXPECT_FALSE (queryAnswered (0x14));
+    EXPECT_TRUE (log.take().isEmpty());
+
+    port.close();
+    openDawPort();
+    EXPECT_TRUE (queryAnswered (0x14));
+    EXPECT_TRUE (hasLineContaining (log.take(), "model 0x14"));
+}
+
+// Requests that find no output are dropped, not kept for a port opened later.
+TEST_F (DawPortTest, HandshakeNeedsAnOpenOutput)
+{
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
+    openDawPort();
+
+    fromDaw (kDeviceQuery);
+    log.take();
+    port.answerHandshake();
+    EXPECT_TRUE (log.take().isEmpty());
+
+    ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
+    port.close();
+    openDawPort();
+    port.answerHandshake();
+    EXPECT_TRUE (ports.getSentToDaw().empty());
 }
 
 TEST_F (DawPortTest, PictureIsUprightAtThePortsClockAndDarkWhileTheDawIsSilent)

@@ -59,7 +59,7 @@ TEST_F (HousekeepingTest, AWindowWritesItsTrafficOnlyWhenSomethingMoved)
     log.take();
 
     EXPECT_EQ (ticksToWindowEnd(), Housekeeping::statisticsTicks);
-    EXPECT_EQ (log.take(), linesOf ({ "RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0" }));
+    EXPECT_EQ (log.take(), juce::StringArray ("RATE in=3 audio=5 mcu=0 mcu_queue=0 audio_queue=0"));
 
     EXPECT_EQ (ticksToWindowEnd(), Housekeeping::statisticsTicks); // counted afresh
     EXPECT_TRUE (log.take().isEmpty());

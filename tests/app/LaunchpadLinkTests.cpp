@@ -2,6 +2,7 @@
 // The Launchpad link alone on the emulated devices: what the device receives when it is taken
 // over, handed back, replugged or chosen away from, and what is logged when a send fails.
 #include "app/LaunchpadLink.h"
+#include "app/Log.h"
 #include "device/LaunchpadProtocol.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "tests/app/LogCapture.h"
@@ -79,7 +80,7 @@ TEST_F (LaunchpadLinkTest, TakeoverSendsTheModeAtOnceAndTheBlankingTwoTicksLater
     EXPECT_EQ (launchpad().getMessageCount(), 1) << "the body waits for the device to leave its boot state";
     EXPECT_TRUE (link.continueTakeover());
     EXPECT_EQ (launchpad().getMessages(), takeover);
-    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad takeover: body sent"));
+    EXPECT_EQ (log.take(), juce::StringArray ("Launchpad takeover: body sent (1 msgs)"));
 
     EXPECT_FALSE (link.continueTakeover()) << "no takeover is pending any more";
     EXPECT_TRUE (log.take().isEmpty());
@@ -94,7 +95,7 @@ TEST_F (LaunchpadLinkTest, ShutdownAndChoosingAnotherDeviceHandTheLaunchpadBack)
     link.sendShutdownReset();
     EXPECT_EQ (receivedSince (before), reset);
     EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
-    EXPECT_TRUE (hasLineContaining (log.take(), "Shutdown: Launchpad blanked"));
+    EXPECT_EQ (log.take(), juce::StringArray ("Shutdown: Launchpad blanked and returned to Live mode"));
 
     // Chosen away from: the Launchpad is released through a connection of its own, and the new
     // device is taken over.
@@ -103,9 +104,7 @@ TEST_F (LaunchpadLinkTest, ShutdownAndChoosingAnotherDeviceHandTheLaunchpadBack)
     ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
     EXPECT_TRUE (link.followChoice());
     EXPECT_EQ (receivedSince (before), reset);
-    const auto lines = log.take();
-    EXPECT_TRUE (hasLineContaining (lines, "Launchpad released: " + juce::String (VirtualMidiPorts::launchpadName)));
-    EXPECT_TRUE (hasLineContaining (lines, "takeover triggered (id: virtual-other-out)"));
+    EXPECT_EQ (log.take(), juce::StringArray ("Launchpad released: Launchpad Mini MK3 (virtual) blanked and returned to Live mode", "Device change " + LogText::arrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out"));
 
     // Chosen again while nothing changed: nothing happens.
     EXPECT_FALSE (link.followChoice());
@@ -119,7 +118,7 @@ TEST_F (LaunchpadLinkTest, AReplugIsNoticedAndTakenOverAgain)
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
     EXPECT_FALSE (link.checkConnection());
     EXPECT_FALSE (link.canSend());
-    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad disconnected: "));
+    EXPECT_EQ (log.take(), juce::StringArray ("Launchpad disconnected: Launchpad Mini MK3 (virtual)"));
 
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
     const auto before = (size_t) launchpad().getMessageCount();
@@ -127,7 +126,42 @@ TEST_F (LaunchpadLinkTest, AReplugIsNoticedAndTakenOverAgain)
     tickTakeover();
     EXPECT_EQ (receivedSince (before), bytesOf (takeoverSequence()));
     EXPECT_TRUE (link.canSend());
-    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad reconnected: "));
+    EXPECT_TRUE (hasLineContaining (log.take(), "Launchpad reconnected: Launchpad Mini MK3 (virtual)"));
+}
+
+// The platform reopens a saved Launchpad by its identifier, which another device may hold by the
+// next start: the saved name decides, and the device of another name gets nothing. The only test
+// that holds the startup's lines whole.
+TEST_F (LaunchpadLinkTest, ARememberedIdentifierHeldByAnotherDeviceIsNotTakenOver)
+{
+    const MidiPortInfo saved { VirtualMidiPorts::launchpadName, VirtualMidiPorts::otherOutputId };
+    const juce::String launchpadName = VirtualMidiPorts::launchpadName;
+    const auto note = "NOTE: the remembered Launchpad's id virtual-other-out belongs to another device now " + LogText::dash + " looking for " + launchpadName + " by its name";
+
+    // The Launchpad is listed under its own identifier: it is chosen instead.
+    {
+        VirtualMidiPorts casePorts;
+        casePorts.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+        LaunchpadLink caseLink { casePorts };
+        EXPECT_TRUE (caseLink.takeOverRemembered (saved));
+        EXPECT_EQ (casePorts.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
+        EXPECT_EQ (log.take(), juce::StringArray (note, "Startup: remembered Launchpad found " + LogText::arrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)"));
+        EXPECT_EQ (casePorts.getLaunchpad().getMessages().front(), bytesOf (takeoverSequence()).front());
+    }
+
+    // The Launchpad is not plugged in: nothing is chosen until it is, then it is taken over.
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
+    EXPECT_FALSE (link.takeOverRemembered (saved));
+    EXPECT_FALSE (ports.hasLaunchpadOutput());
+    EXPECT_EQ (log.take(), juce::StringArray (note, "Launchpad not found: " + launchpadName + " " + LogText::dash + " it is taken over when it is plugged in"));
+    EXPECT_FALSE (link.checkConnection());
+    EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::otherOutputId));
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    EXPECT_TRUE (link.checkConnection());
+    EXPECT_EQ (ports.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
+    EXPECT_TRUE (hasLinesInOrder (log.take(), { "Launchpad reconnected: " + launchpadName, "body deferred" }));
 }
 
 //==============================================================================
@@ -141,9 +175,9 @@ TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
         bool takenOverFirst;
         int sendsBeforeFailure;
         std::function<void (LaunchpadLink&, VirtualMidiPorts&)> act;
-        std::vector<const char*> lines; // each contained in a line of its own, in this order
-        size_t received;                // messages the device got before the failure
-        bool stillChosen;               // the Launchpad is still the chosen device afterwards
+        std::vector<juce::String> lines; // each contained in a line of its own, in this order
+        size_t received;                 // messages the device got before the failure
+        bool stillChosen;                // the Launchpad is still the chosen device afterwards
     };
 
     const auto takeOverAtStart = [] (LaunchpadLink& l, VirtualMidiPorts& p)
@@ -197,18 +231,7 @@ TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
         device.failSendsAfter (c.sendsBeforeFailure);
         c.act (caseLink, casePorts);
 
-        // The lines in order, each looked for after the one before.
-        auto lines = log.take();
-
-        for (const auto* expected : c.lines)
-        {
-            EXPECT_TRUE (hasLineContaining (lines, expected)) << c.name;
-
-            while (! lines.isEmpty() && ! lines[0].contains (expected))
-                lines.remove (0);
-
-            lines.remove (0);
-        }
+        EXPECT_TRUE (hasLinesInOrder (log.take(), c.lines)) << c.name;
 
         EXPECT_EQ ((size_t) device.getMessageCount() - before, c.received) << c.name;
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <mutex>
 #include <ostream>
+#include <vector>
 
 namespace juce
 {
@@ -45,25 +45,6 @@ private:
     juce::StringArray lines;
 };
 
-// Whether a line contains the text: tests say what a line must carry, so that a reworded line
-// breaks only the tests about it.
-inline bool hasLine (const juce::StringArray& lines, const juce::String& text)
-{
-    for (const auto& line : lines)
-        if (line.contains (text))
-            return true;
-
-    return false;
-}
-
-inline juce::StringArray linesOf (std::initializer_list<juce::String> items)
-{
-    juce::StringArray result;
-    for (const auto& item : items)
-        result.add (item);
-    return result;
-}
-
 // The log has a line containing the text: what a test checks of a line it does not own whole
 // (the wording around a name or a count may change without the test being wrong).
 inline ::testing::AssertionResult hasLineContaining (const juce::StringArray& lines, const juce::String& text)
@@ -73,5 +54,38 @@ inline ::testing::AssertionResult hasLineContaining (const juce::StringArray& li
             return ::testing::AssertionSuccess();
 
     return ::testing::AssertionFailure() << "no line contains \"" << text << "\" in [" << lines.joinIntoString ("] [") << "]";
+}
+
+// The log has lines containing the fragments in this order, each in a line of its own after the
+// line of the one before (other lines may come between): what a test checks of a sequence of
+// events without owning the wording of each line.
+inline ::testing::AssertionResult hasLinesInOrder (const juce::StringArray& lines, const std::vector<juce::String>& fragments)
+{
+    int next = 0;
+
+    for (const auto& fragment : fragments)
+    {
+        while (next < lines.size() && ! lines[next].contains (fragment))
+            ++next;
+
+        if (next == lines.size())
+            return ::testing::AssertionFailure() << "no line contains \"" << fragment << "\" in order in [" << lines.joinIntoString ("] [") << "]";
+
+        ++next;
+    }
+
+    return ::testing::AssertionSuccess();
+}
+
+// How many lines contain the text.
+inline int countLinesContaining (const juce::StringArray& lines, const juce::String& text)
+{
+    int count = 0;
+
+    for (const auto& line : lines)
+        if (line.contains (text))
+            ++count;
+
+    return count;
 }
 } // namespace glow::test

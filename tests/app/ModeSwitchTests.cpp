@@ -51,7 +51,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 1.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " DAW"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + kArrow + " DAW"));
     EXPECT_TRUE (modeSwitch->isDawActive());
     EXPECT_TRUE (processor().isDawMode());
     pump->pumpDaw ({}); // the blank DAW picture repaints every pad
@@ -64,13 +64,37 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 0.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " Audio"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + kArrow + " Audio"));
     EXPECT_FALSE (modeSwitch->isDawActive());
     EXPECT_EQ (launchpad().getPad (7, 0), Color::Rgb {}); // blanked at once
 
     produceFrame (1.0f); // the forced refresh repaints the audio meter in full
     pump->pumpAudio (processor());
     EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
+}
+
+// An opening closes the port open first; no name closes it and opens nothing. An opened port is
+// followed by the note about the Launchpad's input (the only test that holds it whole).
+TEST_F (ModeSwitchTest, OpeningTheDawPortClosesTheOneOpenFirst)
+{
+    start();
+    modeSwitch->openDawPort ({});
+    EXPECT_TRUE (log.take().isEmpty()) << "nothing was open, nothing is opened";
+
+    modeSwitch->openDawPort (VirtualMidiPorts::dawPortName);
+    EXPECT_TRUE (dawPort->isOpen());
+    const auto lines = log.take();
+    ASSERT_FALSE (lines.isEmpty());
+    EXPECT_EQ (lines[lines.size() - 1], "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.");
+
+    modeSwitch->openDawPort ("No such port");
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_TRUE (hasLinesInOrder (log.take(), { "MCU port closed: Glowstack Virtual DAW", "MCU port not found: No such port" }));
+
+    modeSwitch->openDawPort (VirtualMidiPorts::dawPortName);
+    modeSwitch->openDawPort ({});
+    EXPECT_FALSE (dawPort->isOpen());
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU port closed: Glowstack Virtual DAW"));
 }
 
 // A port that failed is tried again once a check window, not on every tick, and reported once; a
@@ -86,7 +110,9 @@ TEST_F (ModeSwitchTest, AMissingDawPortIsRetriedAtEachCheckAndReportedOnce)
     for (int second = 0; second < 10; ++second)
         followASecond();
     EXPECT_LE (ports.getListingCount() - listingsBefore, 11); // the switch's opening, then once a second
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    const auto lines = log.take();
+    EXPECT_TRUE (hasLinesInOrder (lines, { "MODE SWITCH " + kArrow + " DAW", "MCU port not found: Glowstack Virtual DAW" }));
+    EXPECT_EQ (countLinesContaining (lines, "MCU port not found"), 1) << "reported once, not on every retry";
     EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
@@ -94,13 +120,13 @@ TEST_F (ModeSwitchTest, AMissingDawPortIsRetriedAtEachCheckAndReportedOnce)
     EXPECT_FALSE (dawPort->isOpen());
     modeSwitch->follow (true);
     EXPECT_TRUE (dawPort->isOpen());
-    EXPECT_TRUE (hasLine (log.take(), "MCU input opened: Glowstack Virtual DAW"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU input opened: Glowstack Virtual DAW"));
 
     // Another choice replaces the open port on the next tick, check or not; "none" closes it.
     dawPortName = "Another";
     modeSwitch->follow (false);
     EXPECT_FALSE (dawPort->isOpen());
-    EXPECT_TRUE (hasLine (log.take(), "WARNING: MCU port not found: Another"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "WARNING: MCU port not found: Another"));
     dawPortName = VirtualMidiPorts::dawPortName;
     modeSwitch->follow (false);
     EXPECT_TRUE (dawPort->isOpen());
@@ -126,7 +152,7 @@ TEST_F (ModeSwitchTest, AVanishedPortIsClosedAndReopenedAtTheChecks)
     EXPECT_TRUE (dawPort->isOpen());
     modeSwitch->follow (true);
     EXPECT_FALSE (dawPort->isOpen());
-    EXPECT_TRUE (hasLine (log.take(), "MCU port closed: Glowstack Virtual DAW"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU port closed: Glowstack Virtual DAW"));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
     followASecond();

@@ -247,10 +247,10 @@ TEST_F (SettingsMoveTest, TheEarlierLogJoinsTheNewLogForEveryConfigHome)
 
         const auto lines = log.take();
         ASSERT_EQ (lines.size(), c.logMoves ? 2 : 1) << lines.joinIntoString ("\n");
-        EXPECT_TRUE (lines[0].startsWith ("NOTE: settings of an earlier version moved "));
+        EXPECT_TRUE (hasLineContaining (lines, "settings of an earlier version moved"));
         if (c.logMoves)
         {
-            EXPECT_EQ (lines[1], "NOTE: log of an earlier version moved " + SettingsFolder::legacyLogFile().getFullPathName() + " " + kArrow + " " + standaloneLogFile().getFullPathName());
+            EXPECT_TRUE (hasLinesInOrder (lines, { "settings of an earlier version moved", "log of an earlier version moved " + SettingsFolder::legacyLogFile().getFullPathName() }));
         }
         EXPECT_EQ (standaloneLogFile().loadFileAsString(), "earlier\r\n");
         EXPECT_EQ (SettingsFolder::legacyLogFile().exists(), ! c.logMoves);
@@ -278,8 +278,8 @@ TEST_F (SettingsMoveAtStartTest, TheWindowStartsWithTheMovedSettings)
     start (false);
 
     const auto moved = configHome.getChildFile ("Glowstack Launchpad Mini MK3");
-    EXPECT_EQ (log.take(), linesOf ({ "NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + kArrow + " " + moved.getFullPathName() }));
-    EXPECT_EQ (window->getDawSettings().getValue ("mcuPortName"), "Old DAW Port");
+    EXPECT_EQ (log.take(), juce::StringArray ("NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + kArrow + " " + moved.getFullPathName()));
+    EXPECT_EQ (window->getDawSettings().getValue (settingsKeys::dawPortName), "Old DAW Port");
     EXPECT_EQ (window->getDawSettings().getFile(), moved.getChildFile (kMcu));
     EXPECT_FALSE (legacy.exists());
 
