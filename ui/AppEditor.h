@@ -59,7 +59,7 @@ public:
     static constexpr int listRefreshTicks = 60;
 
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
-    static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
+    static constexpr std::array<int, 4> edgeToOrient = OrientationPicker::edgeToOrient;
 
     AppEditor (AppProcessor& processor, EditorContext context);
     ~AppEditor() override;

@@ -14,19 +14,19 @@ namespace
 using namespace glow;
 using namespace glow::test;
 
-constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
+constexpr std::uint8_t classicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
 
 juce::File settingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.settings"); }
-juce::File mcuFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
+juce::File dawSettingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
 
 juce::String audioError (int depth)
 {
-    return "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
+    return "ERROR: MIDI send failed in audio mode " + dash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
 }
 
 juce::String dawError (int depth)
 {
-    return "ERROR: MIDI send failed in MCU mode " + kDash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
+    return "ERROR: MIDI send failed in MCU mode " + dash + " device may have disconnected (queue depth: " + juce::String (depth) + ")";
 }
 
 // Style Center at a full-scale stereo input: channel columns 3 and 4, meter cells 2..7 lit, turned
@@ -41,7 +41,7 @@ glow::Grid8x8 meterPicture (int orientation)
         {
             const std::pair<int, int> places[4] = { { cell, column }, { 7 - cell, 7 - column }, { column, 7 - cell }, { 7 - column, cell } };
             const auto [row, col] = places[orientation];
-            grid[(size_t) row][(size_t) col] = kClassicRows[cell];
+            grid[(size_t) row][(size_t) col] = classicRows[cell];
         }
     }
 
@@ -116,7 +116,7 @@ protected:
     // Every pad shows the picture, every button is dark, and the device understood every message.
     void expectWholePicture (const glow::Grid8x8& picture)
     {
-        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
         EXPECT_TRUE (launchpad().getErrors().isEmpty());
 
         for (int row = 0; row < 8; ++row)
@@ -181,7 +181,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheSwitchToAudio)
     launchpad().failSendsAfter (0);
     setParameter ("mode", 0.0f);
     tick();
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + arrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" }));
     EXPECT_FALSE (window->getScheduler().isDawActive());
     EXPECT_FALSE (processor().isDawMode());
 
@@ -195,7 +195,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
     launchpad().failSendsAfter (1); // the black fill goes out, Live mode does not
     window.reset();
     EXPECT_EQ (log.take(), linesOf ({ "WARNING: MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked and returned to Live mode" }));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
 
     launchpad().failSendsAfter (-1);
     startMetering();
@@ -266,7 +266,7 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
     // Back again (powered up in Live mode, dark): reconnected once a statistics window, taken
     // over, and the whole current picture painted.
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_EQ (tickUntilLogged ("Launchpad reconnected: "), linesOf ({ "Launchpad reconnected: " + launchpadName, "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
     EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
 
@@ -296,7 +296,7 @@ TEST_F (AppWindowFaultTest, LaunchpadRepluggedBetweenTwoChecksIsTakenOverAgain)
     tick (2);
     produceFrame();
     tick();
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     expectWholePicture (meterPicture (0));
     EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
 }
@@ -353,7 +353,7 @@ struct DamagedFiles
 {
     const char* what;
     juce::MemoryBlock settings;
-    juce::MemoryBlock mcu;
+    juce::MemoryBlock daw;
 };
 
 juce::MemoryBlock textBlock (const juce::String& text)
@@ -364,11 +364,11 @@ juce::MemoryBlock textBlock (const juce::String& text)
 std::vector<DamagedFiles> damagedFiles()
 {
     const auto validSettings = propertiesXml ("  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n  <VALUE name=\"filterState\" val=\"" + wrongTypedFilterState() + "\"/>\n");
-    const auto validMcu = propertiesXml ("  <VALUE name=\"mcuPortName\" val=\"Glowstack Virtual DAW\"/>\n");
+    const auto validDawSettings = propertiesXml ("  <VALUE name=\"mcuPortName\" val=\"Glowstack Virtual DAW\"/>\n");
 
     return {
         { "garbage bytes", garbage (1), garbage (2) },
-        { "truncated XML", textBlock (validSettings.substring (0, validSettings.length() / 2)), textBlock (validMcu.substring (0, 70)) },
+        { "truncated XML", textBlock (validSettings.substring (0, validSettings.length() / 2)), textBlock (validDawSettings.substring (0, 70)) },
         { "wrong types",
           textBlock (propertiesXml ("  <VALUE name=\"audioSetup\" val=\"12\"/>\n  <VALUE name=\"shouldMuteInput\" val=\"banana\"/>\n"
                                     "  <VALUE name=\"filterState\" val=\"" +
@@ -393,7 +393,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
         settingsFolder().deleteRecursively();
         settingsFolder().createDirectory();
         ASSERT_TRUE (settingsFile().replaceWithData (files.settings.getData(), files.settings.getSize()));
-        ASSERT_TRUE (mcuFile().replaceWithData (files.mcu.getData(), files.mcu.getSize()));
+        ASSERT_TRUE (dawSettingsFile().replaceWithData (files.daw.getData(), files.daw.getSize()));
 
         start (false);
         auto& tree = processor().getAPVTS();
@@ -413,7 +413,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
         window.reset();
 
         EXPECT_TRUE (isPropertiesFile (settingsFile())) << settingsFile().loadFileAsString();
-        EXPECT_TRUE (isPropertiesFile (mcuFile())) << mcuFile().loadFileAsString();
+        EXPECT_TRUE (isPropertiesFile (dawSettingsFile())) << dawSettingsFile().loadFileAsString();
 
         start (false); // and the rewritten files start the app again
         EXPECT_EQ (processor().getAPVTS().getRawParameterValue ("meterStyle")->load(), 1.0f);
@@ -445,7 +445,7 @@ TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
 
     EXPECT_FALSE (standaloneLogFile().exists());
     EXPECT_EQ (logFolder.loadFileAsString(), juce::String ("not a folder"));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_TRUE (launchpad().getErrors().isEmpty());
     logFolder.deleteFile();
 }

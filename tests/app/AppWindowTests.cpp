@@ -70,7 +70,7 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
 {
     start (true);
     EXPECT_EQ (launchpad().getMessages(), std::vector<std::vector<std::uint8_t>> { bytesOf (glow::progModeMessage (1)) });
-    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + arrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
 
     produceFrame (1.0f);
 
@@ -85,7 +85,7 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
     tick(); // the first normal tick drains the processor
     ASSERT_EQ (launchpad().getMessageCount(), 3);
     EXPECT_EQ (launchpad().getMessages()[2].size(), 328u);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::toRGB (0x7F));
     EXPECT_EQ (launchpad().getPad (2, 4), glow::Color::toRGB (0x3F));
     EXPECT_EQ (launchpad().getPad (1, 4), glow::Color::Rgb {});
@@ -124,10 +124,10 @@ TEST_F (AppWindowTest, DeviceChanges)
 
     // A -> B: A is released as a quit would leave it (blank, then Live mode), then B is taken over.
     ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
-    EXPECT_EQ (log.take(), linesOf ({ "Launchpad released: Launchpad Mini MK3 (virtual) blanked and returned to Live mode", "Device change " + kArrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Launchpad released: Launchpad Mini MK3 (virtual) blanked and returned to Live mode", "Device change " + arrow + " takeover triggered (id: virtual-other-out)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "MIDI output changed: virtual-other-out" }));
     ASSERT_EQ (launchpad().getMessageCount(), before + 2);
-    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (glow::Midi::LiveMode)));
-    EXPECT_EQ (launchpad().getMode(), glow::LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (glow::Midi::liveMode)));
+    EXPECT_EQ (launchpad().getMode(), glow::LaunchpadEmulator::Mode::live);
     EXPECT_EQ (launchpad().getPad (0, 0), (glow::Color::Rgb {}));
 
     // B -> none: B is released too; A, no longer chosen, gets nothing more.
@@ -150,7 +150,7 @@ TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
     ASSERT_GE (messages.size(), 2u);
     EXPECT_EQ (messages[messages.size() - 2], bytesOf (glow::surfaceFillMessage ({ 0, 0, 0 })));
     EXPECT_EQ (messages.back(), bytesOf (glow::progModeMessage (0)));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_EQ (log.take(), linesOf ({ "Shutdown: Launchpad blanked and returned to Live mode" }));
 }
 
@@ -186,7 +186,7 @@ TEST_F (AppWindowTest, ChangedSettingsAreWrittenWithinAStatisticsWindowAndOnlyTh
     ASSERT_TRUE (state.fromBase64Encoding (audioSettings.getValue ("filterState")));
     glow::AppProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.getOrientation(), Orientation::LeftToRight);
+    EXPECT_EQ (restored.getOrientation(), Orientation::leftToRight);
 
     juce::PropertiesFile dawSettings (dawFile, SettingsFolder::options (".mcu"));
     EXPECT_EQ (dawSettings.getValue (settingsKeys::dawPortName), "Port X");

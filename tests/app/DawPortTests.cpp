@@ -52,7 +52,7 @@ protected:
     DawPort port { ports };
 };
 
-const Bytes kDeviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
+const Bytes deviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
 } // namespace
 
 //==============================================================================
@@ -135,7 +135,7 @@ TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
     fromDaw ({ 0x90, 0x05, 0x7F }); // arm strip 5
     fromDaw ({ 0x90, 0x08, 0x7F }); // note 8: not the meters'
     fromDaw ({ 0xD0 });             // cut short: not the meters'
-    fromDaw (kDeviceQuery);
+    fromDaw (deviceQuery);
     EXPECT_EQ (port.takeInboundCount(), 5);
     EXPECT_EQ (port.takeInboundCount(), 0);
 

@@ -71,7 +71,7 @@ TEST_F (LaunchpadLinkTest, TakeoverSendsTheModeAtOnceAndTheBlankingTwoTicksLater
 
     ASSERT_TRUE (link.takeOverRemembered ({}));
     EXPECT_EQ (launchpad().getMessages(), (std::vector<Bytes> { takeover[0] }));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     EXPECT_EQ (link.getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
     EXPECT_TRUE (hasLineContaining (log.take(), "body deferred"));
 
@@ -93,7 +93,7 @@ TEST_F (LaunchpadLinkTest, ShutdownAndChoosingAnotherDeviceHandTheLaunchpadBack)
     auto before = (size_t) launchpad().getMessageCount();
     link.sendShutdownReset();
     EXPECT_EQ (receivedSince (before), reset);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_TRUE (hasLineContaining (log.take(), "Shutdown: Launchpad blanked"));
 
     // Chosen away from: the Launchpad is released through a connection of its own, and the new
@@ -227,6 +227,6 @@ TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
 
         const auto messages = device.getMessages();
         EXPECT_EQ (std::vector<Bytes> (messages.begin() + (long) beforeRetake, messages.end()), bytesOf (takeoverSequence())) << c.name;
-        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Programmer) << c.name;
+        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::programmer) << c.name;
     }
 }

@@ -51,7 +51,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 1.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " DAW"));
+    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + arrow + " DAW"));
     EXPECT_TRUE (modeSwitch->isDawActive());
     EXPECT_TRUE (processor().isDawMode());
     pump->pumpDaw ({}); // the blank DAW picture repaints every pad
@@ -64,7 +64,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 0.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + kArrow + " Audio"));
+    EXPECT_TRUE (hasLine (log.take(), "MODE SWITCH " + arrow + " Audio"));
     EXPECT_FALSE (modeSwitch->isDawActive());
     EXPECT_EQ (launchpad().getPad (7, 0), Color::Rgb {}); // blanked at once
 
@@ -86,7 +86,7 @@ TEST_F (ModeSwitchTest, AMissingDawPortIsRetriedAtEachCheckAndReportedOnce)
     for (int second = 0; second < 10; ++second)
         followASecond();
     EXPECT_LE (ports.getListingCount() - listingsBefore, 11); // the switch's opening, then once a second
-    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + kArrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + kDash + " retrying every second" }));
+    EXPECT_EQ (log.take(), linesOf ({ "MODE SWITCH " + arrow + " DAW", "WARNING: MCU port not found: Glowstack Virtual DAW " + dash + " retrying every second" }));
     EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);

@@ -58,7 +58,7 @@ TEST_F (OutputPumpTest, AFailedSendDropsTheQueueWithItsDepth)
 
     launchpad().failSendsAfter (0);
     pump->pumpAudio (processor());
-    EXPECT_TRUE (hasLine (log.take(), "ERROR: MIDI send failed in audio mode " + kDash + " device may have disconnected (queue depth: 3)"));
+    EXPECT_TRUE (hasLine (log.take(), "ERROR: MIDI send failed in audio mode " + dash + " device may have disconnected (queue depth: 3)"));
     EXPECT_TRUE (pump->getAudioQueue().empty());
     EXPECT_EQ (pump->takeTraffic().audioSent, 0);
 }

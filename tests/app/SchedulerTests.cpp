@@ -40,7 +40,7 @@ protected:
         if (link->takeOverRemembered ({}))
             scheduler->repaintLaunchpad();
 
-        audioProcessor.prepareToPlay (kSampleRate, kDueBlock);
+        audioProcessor.prepareToPlay (sampleRate, dueBlock);
     }
 
     // Starts with the Launchpad and lets the takeover finish.
@@ -72,7 +72,7 @@ TEST_F (SchedulerTest, FailedFirstTakeoverMessageSetsNoCountdown)
 {
     launchpad().failSendsAfter (0);
     start (true);
-    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "WARNING: reset send failed during takeover" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + arrow + " takeover (id: virtual-launchpad)", "WARNING: reset send failed during takeover" }));
     EXPECT_EQ (link->getTakeoverCountdown(), 0);
 
     launchpad().failSendsAfter (-1);
@@ -88,14 +88,14 @@ TEST_F (SchedulerTest, ARememberedIdentifierHeldByAnotherDeviceIsNotTakenOver)
 {
     const MidiPortInfo saved { VirtualMidiPorts::launchpadName, VirtualMidiPorts::otherOutputId };
     const auto launchpadName = juce::String (VirtualMidiPorts::launchpadName);
-    const auto note = "NOTE: the remembered Launchpad's id virtual-other-out belongs to another device now " + kDash + " looking for " + launchpadName + " by its name";
+    const auto note = "NOTE: the remembered Launchpad's id virtual-other-out belongs to another device now " + dash + " looking for " + launchpadName + " by its name";
 
     // The Launchpad is listed under its own identifier: it is chosen instead.
     ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
     link = std::make_unique<LaunchpadLink> (ports);
     EXPECT_TRUE (link->takeOverRemembered (saved));
     EXPECT_EQ (ports.getLaunchpadIdentifier(), VirtualMidiPorts::launchpadId);
-    EXPECT_EQ (log.take(), linesOf ({ note, "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
+    EXPECT_EQ (log.take(), linesOf ({ note, "Startup: remembered Launchpad found " + arrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)" }));
     EXPECT_EQ (launchpad().getMessages().front(), bytesOf (glow::progModeMessage (1)));
     link.reset();
 
@@ -105,7 +105,7 @@ TEST_F (SchedulerTest, ARememberedIdentifierHeldByAnotherDeviceIsNotTakenOver)
     link = std::make_unique<LaunchpadLink> (ports);
     EXPECT_FALSE (link->takeOverRemembered (saved));
     EXPECT_FALSE (ports.hasLaunchpadOutput());
-    EXPECT_EQ (log.take(), linesOf ({ note, "Launchpad not found: " + launchpadName + " " + kDash + " it is taken over when it is plugged in" }));
+    EXPECT_EQ (log.take(), linesOf ({ note, "Launchpad not found: " + launchpadName + " " + dash + " it is taken over when it is plugged in" }));
     EXPECT_FALSE (link->checkConnection());
 
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
@@ -119,7 +119,7 @@ TEST_F (SchedulerTest, FailedDeferredBodyIsReportedAndDropped)
     start (true);
     launchpad().failSendsAfter (0);
     tick (2);
-    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + kArrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
+    EXPECT_EQ (log.take(), linesOf ({ "Startup: remembered Launchpad found " + arrow + " takeover (id: virtual-launchpad)", "Launchpad takeover: reset sent, body deferred (1 msgs)", "WARNING: MIDI send failed in deferred takeover body", "Launchpad takeover: body sent (1 msgs)" }));
 }
 
 // The DAW picture is built upright once a tick, handed on as it is (for the preview) and turned
@@ -128,7 +128,7 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
 {
     startTakenOver();
     dawPortName = VirtualMidiPorts::dawPortName;
-    setParameter (ids::orientation, (float) Orientation::LeftToRight);
+    setParameter (ids::orientation, (float) Orientation::leftToRight);
     setParameter (ids::mode, 1.0f);
     tick();
     ASSERT_TRUE (dawPort->isOpen());
@@ -138,10 +138,10 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
     tick();
 
     const auto upright = scheduler->getDawPicture();
-    EXPECT_NE (upright[7][0], Color::Off); // strip 1 rises from the bottom of the left column
-    EXPECT_EQ (upright[7][1], Color::Off);
+    EXPECT_NE (upright[7][0], Color::off); // strip 1 rises from the bottom of the left column
+    EXPECT_EQ (upright[7][1], Color::off);
 
-    const auto pads = turned (upright, Orientation::LeftToRight);
+    const auto pads = turned (upright, Orientation::leftToRight);
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
             EXPECT_EQ (launchpad().getPad (row, col), Color::toRGB (pads[(size_t) row][(size_t) col])) << row << ", " << col;
@@ -151,10 +151,10 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
 TEST_F (SchedulerTest, OpeningTheDawPort)
 {
     start (false);
-    const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.";
+    const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + dash + " bank switching requires opening the Launchpad as both input and output.";
 
     const auto notFound = [] (const juce::String& name)
-    { return "WARNING: MCU port not found: " + name + " " + kDash + " retrying every second"; };
+    { return "WARNING: MCU port not found: " + name + " " + dash + " retrying every second"; };
 
     scheduler->openDawPort ({});
     EXPECT_TRUE (log.take().isEmpty()); // nothing was open, nothing is opened
@@ -189,7 +189,7 @@ TEST_F (SchedulerTest, TheOwnDawPortIsMadeAndAnswersTheHandshake)
     // A platform that cannot make ports looks for an outside port of that name instead.
     start (false);
     scheduler->openDawPort (ownName);
-    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MCU port not found: " + ownName + " " + kDash + " retrying every second" }));
+    EXPECT_EQ (log.take(), linesOf ({ "WARNING: MCU port not found: " + ownName + " " + dash + " retrying every second" }));
 
     ports.setCanCreatePorts (true);
     scheduler->openDawPort (ownName);
@@ -220,7 +220,7 @@ TEST_F (SchedulerTest, TheLaunchpadsOwnPortIsRefused)
     log.take();
 
     scheduler->openDawPort (VirtualMidiPorts::dawPortName);
-    EXPECT_EQ (log.take(), linesOf ({ "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + kDash + " it is already the Launchpad output device." }));
+    EXPECT_EQ (log.take(), linesOf ({ "BLOCKED: refusing to open \"Glowstack Virtual DAW\" as MCU port " + dash + " it is already the Launchpad output device." }));
     EXPECT_FALSE (dawPort->isOpen());
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
 
@@ -295,7 +295,7 @@ TEST_F (SchedulerTest, HandshakeRequestsAreAnsweredOnTheDawOutput)
     ports.waitUntilDelivered();
     log.take();
     tick();
-    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MCU handshake: the answer to the firmware version request could not be sent " + kDash + " the DAW port stays open" }));
+    EXPECT_EQ (log.take(), linesOf ({ "ERROR: MCU handshake: the answer to the firmware version request could not be sent " + dash + " the DAW port stays open" }));
     EXPECT_TRUE (dawPort->isOpen());
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
 }
