@@ -15,7 +15,7 @@
 namespace glow
 {
 
-// The output tick: 120 times a second it runs, in order, the parts that have work this tick. A
+// The output tick: tickHz times a second it runs, in order, the parts that have work this tick. A
 // pending takeover holds everything else back; once a statistics window (housekeeping) the
 // Launchpad's connection is checked; the mode switch follows the "mode" parameter; then the pump
 // sends the current mode's picture: the processor's LED messages in audio mode, the DAW port's

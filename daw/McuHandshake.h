@@ -24,7 +24,7 @@ namespace glow
 //                                                                <model> 01 <serial> <challenge>
 //  - host connection reply    <model> 02 <serial> <4 bytes>   -> connection confirmation
 //                                                                <model> 03 <serial>
-//  - firmware version request <model> 13 00                   -> <model> 14 "V1.00"
+//  - firmware version request <model> 13 00                   -> <model> 14 firmwareVersionText
 //
 // Threading: noteRequest runs on the MIDI input thread and only records the identity and the
 // request in two atomic words, so requests are taken in their order of arrival even when several

@@ -74,7 +74,7 @@ namespace Color
     Rgb toRGB (std::uint8_t colour) noexcept;
 
     // Same hue, level scaled by numerator / denominator (truncated, clamped to 15). Unlit colours,
-    // a numerator of 0 or less and a denominator of 0 or less give Off.
+    // a numerator of 0 or less and a denominator of 0 or less give Color::off.
     std::uint8_t withBrightnessScaled (std::uint8_t colour, int numerator, int denominator) noexcept;
 
     // The colour the on-screen preview draws for a colour byte. Low levels are brightened with a

@@ -10,8 +10,8 @@
 namespace glow
 {
 
-// Which meter columns the processor paints. The value is the choice index of the meterStyle
-// parameter. For Left, Center and Right channel c uses column 3 * style + c.
+// Where the audio picture places its meters (see meterColumns). The value is the choice index of
+// the meterStyle parameter.
 enum class MeterStyle : std::int32_t
 {
     left = 0,
@@ -88,7 +88,7 @@ public:
     struct Settings
     {
         double sampleRate = 44100.0;         // Hz
-        MeterStyle style = MeterStyle::left; // which columns the processor paints
+        MeterStyle style = MeterStyle::left; // which columns the meters take
         float minDb = -72.0f;                // the meter's range; empty or upside down still reads defined
         float maxDb = 0.0f;
         float peakHoldSeconds = 1.0f; // 0 hides the peak cell

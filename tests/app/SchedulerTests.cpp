@@ -151,8 +151,6 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
 TEST_F (SchedulerTest, OpeningTheDawPort)
 {
     start (false);
-    const juce::String note = "NOTE: Launchpad MIDI input not yet opened " + dash + " bank switching requires opening the Launchpad as both input and output.";
-
     const auto notFound = [] (const juce::String& name)
     { return "WARNING: MCU port not found: " + name + " " + dash + " retrying every second"; };
 
@@ -160,7 +158,7 @@ TEST_F (SchedulerTest, OpeningTheDawPort)
     EXPECT_TRUE (log.take().isEmpty()); // nothing was open, nothing is opened
 
     scheduler->openDawPort (VirtualMidiPorts::dawPortName);
-    EXPECT_EQ (log.take(), linesOf ({ "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW", note }));
+    EXPECT_EQ (log.take(), linesOf ({ "MCU input opened: Glowstack Virtual DAW", "MCU output opened: Glowstack Virtual DAW" }));
     EXPECT_TRUE (dawPort->isOpen());
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
 
