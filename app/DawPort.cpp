@@ -9,7 +9,7 @@ namespace glow
 
 namespace
 {
-    const juce::String& kDash = LogText::dash;
+    const juce::String& dash = LogText::dash;
 } // namespace
 
 DawPort::DawPort (MidiPorts& portsToUse)
@@ -41,19 +41,19 @@ bool DawPort::open (const juce::String& portName)
     const auto inputId = findInput (portName);
 
     if (inputId.isEmpty())
-        return reportFailure ("WARNING: MCU port not found: " + portName + " " + kDash + " retrying every second");
+        return reportFailure ("WARNING: MCU port not found: " + portName + " " + dash + " retrying every second");
 
     const auto outputs = ports.getAvailableOutputs();
 
     if (isLaunchpadDevice (portName, outputs))
-        return reportFailure ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + kDash + " it is already the Launchpad output device.");
+        return reportFailure ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + dash + " it is already the Launchpad output device.");
 
     // A new connection: the host may be another, or restarted, and asks again who the surface is.
     handshake.reset();
     input = ports.openInput (inputId, *this);
 
     if (input == nullptr)
-        return reportFailure ("WARNING: MCU port could not be opened: " + portName + " " + kDash + " retrying every second");
+        return reportFailure ("WARNING: MCU port could not be opened: " + portName + " " + dash + " retrying every second");
 
     startInput (portName);
     openOutput (portName, outputs);
@@ -69,7 +69,7 @@ bool DawPort::openOwn (const juce::String& portName)
     input = ports.createInput (portName, *this);
 
     if (input == nullptr)
-        return reportFailure ("WARNING: MCU port could not be created: " + portName + " " + kDash + " retrying every second");
+        return reportFailure ("WARNING: MCU port could not be created: " + portName + " " + dash + " retrying every second");
 
     startInput (portName);
     output = ports.createOutput (portName);
@@ -184,7 +184,7 @@ void DawPort::answer (McuHandshake::Pending pending)
     if (output->send (McuHandshake::answerFor (pending)))
         logT ("MCU handshake: " + request + " answered" + describeIdentity (pending));
     else
-        logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + kDash + " the DAW port stays open");
+        logT ("ERROR: MCU handshake: the answer to the " + request + " could not be sent " + dash + " the DAW port stays open");
 }
 
 // The device query's answer says which surface the host now talks to.

@@ -6,6 +6,14 @@
 namespace glow
 {
 
+namespace
+{
+    // The DAW side's fields of the statistics line keep their old names: the tools that read the
+    // log look for them.
+    constexpr const char* dawSentField = "mcu=";
+    constexpr const char* dawQueuedField = "mcu_queue=";
+} // namespace
+
 Housekeeping::Housekeeping (DawPort& dawPortToUse, OutputPump& pumpToUse)
     : dawPort (dawPortToUse)
     , pump (pumpToUse)
@@ -25,15 +33,14 @@ bool Housekeeping::tick (int elapsedTicks)
     return true;
 }
 
-// A window without traffic writes nothing. The DAW side keeps the names "mcu=" and "mcu_queue=",
-// which the tools that read the log look for.
+// A window without traffic writes nothing.
 void Housekeeping::writeStatistics()
 {
     const auto inbound = dawPort.takeInboundCount();
     const auto traffic = pump.takeTraffic();
 
     if (inbound > 0 || traffic.audioSent > 0 || traffic.dawSent > 0)
-        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (traffic.audioSent) + " mcu=" + juce::String (traffic.dawSent) + " mcu_queue=" + juce::String (traffic.dawQueued) + " audio_queue=" + juce::String (traffic.audioQueued));
+        logT ("RATE in=" + juce::String (inbound) + " audio=" + juce::String (traffic.audioSent) + " " + dawSentField + juce::String (traffic.dawSent) + " " + dawQueuedField + juce::String (traffic.dawQueued) + " audio_queue=" + juce::String (traffic.audioQueued));
 }
 
 void Housekeeping::trimLogWhenDue()

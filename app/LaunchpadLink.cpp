@@ -9,8 +9,8 @@ namespace glow
 
 namespace
 {
-    const juce::String& kArrow = LogText::arrow;
-    const juce::String& kDash = LogText::dash;
+    const juce::String& arrow = LogText::arrow;
+    const juce::String& dash = LogText::dash;
 
     // Sends in order; false at the first failure, which ends the burst.
     template <typename Send>
@@ -40,7 +40,7 @@ bool LaunchpadLink::takeOverRemembered (const MidiPortInfo& saved)
 
     lastIdentifier = ports.getLaunchpadIdentifier();
     remember();
-    logT ("Startup: remembered Launchpad found " + kArrow + " takeover (id: " + lastIdentifier + ")");
+    logT ("Startup: remembered Launchpad found " + arrow + " takeover (id: " + lastIdentifier + ")");
     sendTakeover();
     return true;
 }
@@ -67,7 +67,7 @@ void LaunchpadLink::chooseByName (const MidiPortInfo& saved)
     }
 
     if (opened.isNotEmpty())
-        logT ("NOTE: the remembered Launchpad's id " + opened + " belongs to another device now " + kDash + " looking for " + saved.name + " by its name");
+        logT ("NOTE: the remembered Launchpad's id " + opened + " belongs to another device now " + dash + " looking for " + saved.name + " by its name");
 
     {
         const juce::ScopedValueSetter<bool> quiet (reopening, true);
@@ -80,7 +80,7 @@ void LaunchpadLink::chooseByName (const MidiPortInfo& saved)
     // Not there yet: the replug check takes it over once it is listed.
     remembered = saved;
     gone = true;
-    logT ("Launchpad not found: " + saved.name + " " + kDash + " it is taken over when it is plugged in");
+    logT ("Launchpad not found: " + saved.name + " " + dash + " it is taken over when it is plugged in");
 }
 
 bool LaunchpadLink::followChoice()
@@ -105,7 +105,7 @@ bool LaunchpadLink::followChoice()
 
     if (takenOver)
     {
-        logT ("Device change " + kArrow + " takeover triggered (id: " + id + ")");
+        logT ("Device change " + arrow + " takeover triggered (id: " + id + ")");
         sendTakeover();
     }
 

@@ -10,18 +10,18 @@ namespace glow
 
 namespace
 {
-    constexpr std::uint32_t kRingSize = 256;
-    constexpr int kBytesKept = 3;
+    constexpr std::uint32_t ringSize = 256;
+    constexpr int bytesKept = 3;
 
     struct MidiRingEntry
     {
         std::atomic<double> timeMs { 0.0 };
-        std::array<std::atomic<std::uint8_t>, kBytesKept> data {};
+        std::array<std::atomic<std::uint8_t>, bytesKept> data {};
         std::atomic<std::int32_t> length { 0 };
     };
 
     // Static storage: the crash handler can read it without any object being alive.
-    std::array<MidiRingEntry, kRingSize> gMidiRing;
+    std::array<MidiRingEntry, ringSize> gMidiRing;
     std::atomic<std::uint32_t> gMidiRingWrite { 0 };
 
     juce::String dumpLine (const MidiRingEntry& slot)
@@ -29,7 +29,7 @@ namespace
         juce::String line (slot.timeMs.load (std::memory_order_relaxed), 1, false);
         line << "  ";
 
-        const auto length = std::clamp (slot.length.load (std::memory_order_relaxed), 0, kBytesKept);
+        const auto length = std::clamp (slot.length.load (std::memory_order_relaxed), 0, bytesKept);
 
         for (int i = 0; i < length; ++i)
         {
@@ -50,10 +50,10 @@ void midiRingPush (const juce::MidiMessage& message)
 
 void midiRingPush (const juce::MidiMessage& message, double timeMs)
 {
-    const auto index = gMidiRingWrite.fetch_add (1, std::memory_order_relaxed) % kRingSize;
+    const auto index = gMidiRingWrite.fetch_add (1, std::memory_order_relaxed) % ringSize;
     auto& slot = gMidiRing[index];
 
-    const auto length = std::min (message.getRawDataSize(), kBytesKept);
+    const auto length = std::min (message.getRawDataSize(), bytesKept);
     const auto* raw = message.getRawData();
 
     slot.timeMs.store (timeMs, std::memory_order_relaxed);
@@ -70,14 +70,14 @@ juce::String midiRingDump (int maxLines)
     if (total == 0)
         return "MIDI ring: (no inbound messages)\n";
 
-    const auto available = std::min (total, kRingSize);
+    const auto available = std::min (total, ringSize);
     const auto lines = (std::uint32_t) std::clamp ((std::int64_t) maxLines, (std::int64_t) 0, (std::int64_t) available);
 
     juce::String text;
     text << "MIDI ring (last " << (int) lines << " of " << juce::String ((juce::uint64) total) << " inbound):\n";
 
     for (auto k = lines; k >= 1; --k)
-        text << dumpLine (gMidiRing[(total - k) % kRingSize]) << "\n";
+        text << dumpLine (gMidiRing[(total - k) % ringSize]) << "\n";
 
     return text;
 }

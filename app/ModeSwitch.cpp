@@ -82,7 +82,6 @@ void ModeSwitch::openDawPort (const juce::String& name)
 
     pump.resendDawPads();
     pump.clearDawPads();
-    logT ("NOTE: Launchpad MIDI input not yet opened " + LogText::dash + " bank switching requires opening the Launchpad as both input and output.");
 }
 
 } // namespace glow

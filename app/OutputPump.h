@@ -23,6 +23,9 @@ class OutputPump
 public:
     static constexpr int sendBudget = 20;
 
+    // The DAW mode as the failed-send log line names it; readers of the log look for this name.
+    static constexpr const char* dawModeName = "MCU";
+
     explicit OutputPump (LaunchpadLink& launchpad);
 
     // Takes what the processor queued and sends from the front of the audio queue. While the
@@ -65,7 +68,7 @@ private:
 
     LaunchpadLink& launchpad;
     OutputQueue audioQueue { "audio" };
-    OutputQueue dawQueue { "MCU" }; // the mode as failed-send lines have always named it
+    OutputQueue dawQueue { dawModeName };
     std::vector<MidiMsg> drained;
     LedFrame dawFrame;
     int audioSent = 0;

@@ -19,7 +19,7 @@ class OutputQueue
 public:
     using Send = std::function<bool (const MidiMsg&)>;
 
-    // The mode named in the log line of a failed send ("audio" or "MCU").
+    // The mode named in the log line of a failed send.
     explicit OutputQueue (const char* modeName);
 
     void append (const std::vector<MidiMsg>& messages);

@@ -27,13 +27,13 @@ namespace glow
 #if JUCE_LINUX || JUCE_BSD
 namespace
 {
-    constexpr int kSignals[] = { SIGTERM, SIGHUP };
+    constexpr int signals[] = { SIGTERM, SIGHUP };
 
     // Read by the signal handler: a lock-free atomic is all it may touch.
     std::atomic<int> gWakeFd { -1 };
     static_assert (std::atomic<int>::is_always_lock_free);
 
-    struct sigaction gPreviousActions[std::size (kSignals)];
+    struct sigaction gPreviousActions[std::size (signals)];
     XIOErrorHandler gPreviousXHandler = nullptr;
     SessionEnd::Action* gEndWithoutDisplay = nullptr; // message thread
     std::atomic<bool> gEnding { false };
@@ -100,8 +100,8 @@ SessionEnd::~SessionEnd()
     if (pipeEnds[0] < 0)
         return;
 
-    for (size_t i = 0; i < std::size (kSignals); ++i)
-        sigaction (kSignals[i], &gPreviousActions[i], nullptr);
+    for (size_t i = 0; i < std::size (signals); ++i)
+        sigaction (signals[i], &gPreviousActions[i], nullptr);
 
     gWakeFd = -1;
     juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
@@ -129,8 +129,8 @@ void SessionEnd::installSignalHandlers()
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
 
-    for (size_t i = 0; i < std::size (kSignals); ++i)
-        sigaction (kSignals[i], &action, &gPreviousActions[i]);
+    for (size_t i = 0; i < std::size (signals); ++i)
+        sigaction (signals[i], &action, &gPreviousActions[i]);
 }
 
 void SessionEnd::installXConnectionHandler()

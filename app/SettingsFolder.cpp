@@ -11,8 +11,8 @@ namespace glow
 
 namespace
 {
-    const juce::String& kArrow = LogText::arrow;
-    const juce::String& kDash = LogText::dash;
+    const juce::String& arrow = LogText::arrow;
+    const juce::String& dash = LogText::dash;
 
     juce::String fileName (const char* suffix)
     {
@@ -104,10 +104,10 @@ juce::String SettingsFolder::moveSettingsFiles (const juce::File& from, const ju
     if (holdsSettings (to) || ! holdsSettings (from))
         return {};
 
-    const auto transition = from.getFullPathName() + " " + kArrow + " " + to.getFullPathName();
+    const auto transition = from.getFullPathName() + " " + arrow + " " + to.getFullPathName();
 
     if (! to.createDirectory().wasOk())
-        return "WARNING: settings of an earlier version not moved " + transition + " " + kDash + " cannot create the folder";
+        return "WARNING: settings of an earlier version not moved " + transition + " " + dash + " cannot create the folder";
 
     // `to` holds neither file, so no move below replaces one.
     juce::StringArray failed;
@@ -121,7 +121,7 @@ juce::String SettingsFolder::moveSettingsFiles (const juce::File& from, const ju
     }
 
     if (! failed.isEmpty())
-        return "WARNING: settings of an earlier version not moved " + transition + " " + kDash + " failed: " + failed.joinIntoString (", ");
+        return "WARNING: settings of an earlier version not moved " + transition + " " + dash + " failed: " + failed.joinIntoString (", ");
 
     // Only an empty folder goes; anything else a user keeps there stays.
     if (from.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
@@ -135,21 +135,21 @@ juce::String SettingsFolder::moveLogFile (const juce::File& from, const juce::Fi
     if (! from.existsAsFile() || sameFile (from, to))
         return {};
 
-    const auto transition = from.getFullPathName() + " " + kArrow + " " + to.getFullPathName();
+    const auto transition = from.getFullPathName() + " " + arrow + " " + to.getFullPathName();
 
     if (! to.getParentDirectory().createDirectory().wasOk())
-        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot create the folder";
+        return "WARNING: log of an earlier version not moved " + transition + " " + dash + " cannot create the folder";
 
     juce::MemoryBlock lines;
     juce::MemoryBlock current;
 
     if (! from.loadFileAsData (lines) || (to.existsAsFile() && ! to.loadFileAsData (current)))
-        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot read it";
+        return "WARNING: log of an earlier version not moved " + transition + " " + dash + " cannot read it";
 
     lines.append (current.getData(), current.getSize());
 
     if (! to.replaceWithData (lines.getData(), lines.getSize()))
-        return "WARNING: log of an earlier version not moved " + transition + " " + kDash + " cannot write it";
+        return "WARNING: log of an earlier version not moved " + transition + " " + dash + " cannot write it";
 
     from.deleteFile();
 

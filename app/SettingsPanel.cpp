@@ -8,8 +8,8 @@ namespace glow
 
 namespace
 {
-    constexpr int kTitleHeight = 36;
-    constexpr int kMargin = 14;
+    constexpr int titleHeight = 36;
+    constexpr int margin = 14;
 } // namespace
 
 SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManager)
@@ -31,15 +31,15 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     g.setFont (lookAndFeel.interFont (12.0f, 400).withExtraKerningFactor (0.1f));
     g.setColour (theme::c (theme::mutedInk));
-    g.drawText ("AUDIO SETTINGS", kMargin, 0, getWidth() - 2 * kMargin, kTitleHeight, juce::Justification::centredLeft, true);
+    g.drawText ("AUDIO SETTINGS", margin, 0, getWidth() - 2 * margin, titleHeight, juce::Justification::centredLeft, true);
 
     g.setColour (theme::c (theme::rule));
-    g.fillRect (0, kTitleHeight, getWidth(), 1);
+    g.fillRect (0, titleHeight, getWidth(), 1);
 }
 
 void SettingsPanel::resized()
 {
-    selector.setBounds (getLocalBounds().withTrimmedTop (kTitleHeight + 1).reduced (kMargin, 0).withTrimmedBottom (kMargin));
+    selector.setBounds (getLocalBounds().withTrimmedTop (titleHeight + 1).reduced (margin, 0).withTrimmedBottom (margin));
 }
 
 } // namespace glow

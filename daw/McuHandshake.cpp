@@ -14,20 +14,20 @@ namespace
     static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
 
     // Mackie's manufacturer id, then the model byte.
-    constexpr std::uint8_t kManufacturer[3] = { 0x00, 0x00, 0x66 };
-    constexpr int kHeaderSize = 4;
+    constexpr std::uint8_t manufacturer[3] = { 0x00, 0x00, 0x66 };
+    constexpr int headerSize = 4;
 
-    constexpr std::uint8_t kDeviceQuery = 0x00;
-    constexpr std::uint8_t kHostConnectionQuery = 0x01;
-    constexpr std::uint8_t kHostConnectionReply = 0x02;
-    constexpr std::uint8_t kConnectionConfirmation = 0x03;
-    constexpr std::uint8_t kFirmwareVersionRequest = 0x13;
-    constexpr std::uint8_t kFirmwareVersionReply = 0x14;
+    constexpr std::uint8_t deviceQueryCommand = 0x00;
+    constexpr std::uint8_t hostConnectionQueryCommand = 0x01;
+    constexpr std::uint8_t hostConnectionReplyCommand = 0x02;
+    constexpr std::uint8_t connectionConfirmationCommand = 0x03;
+    constexpr std::uint8_t firmwareVersionRequestCommand = 0x13;
+    constexpr std::uint8_t firmwareVersionReplyCommand = 0x14;
 
     // Sizes of the SysEx data between F0 and F7.
-    constexpr int kDeviceQuerySize = kHeaderSize + 1;
-    constexpr int kHostConnectionReplySize = kHeaderSize + 1 + 7 + 4;
-    constexpr int kFirmwareVersionRequestSize = kHeaderSize + 2;
+    constexpr int deviceQuerySize = headerSize + 1;
+    constexpr int hostConnectionReplySize = headerSize + 1 + 7 + 4;
+    constexpr int firmwareVersionRequestSize = headerSize + 2;
 
     bool isAnsweredModel (std::uint8_t model) noexcept
     {
@@ -36,7 +36,7 @@ namespace
 
     bool hasMackieHeader (const std::uint8_t* data, int size) noexcept
     {
-        return size > kHeaderSize && std::equal (std::begin (kManufacturer), std::end (kManufacturer), data) && isAnsweredModel (data[3]);
+        return size > headerSize && std::equal (std::begin (manufacturer), std::end (manufacturer), data) && isAnsweredModel (data[3]);
     }
 
     // The request a SysEx body carries, if it is one this surface answers.
@@ -45,13 +45,13 @@ namespace
         if (! hasMackieHeader (data, size))
             return false;
 
-        const auto command = data[kHeaderSize];
+        const auto command = data[headerSize];
 
-        if (command == kDeviceQuery && size == kDeviceQuerySize)
+        if (command == deviceQueryCommand && size == deviceQuerySize)
             request = McuHandshake::Request::deviceQuery;
-        else if (command == kHostConnectionReply && size == kHostConnectionReplySize)
+        else if (command == hostConnectionReplyCommand && size == hostConnectionReplySize)
             request = McuHandshake::Request::hostConnectionReply;
-        else if (command == kFirmwareVersionRequest && size == kFirmwareVersionRequestSize && data[kHeaderSize + 1] == 0x00)
+        else if (command == firmwareVersionRequestCommand && size == firmwareVersionRequestSize && data[headerSize + 1] == 0x00)
             request = McuHandshake::Request::firmwareVersion;
         else
             return false;
@@ -107,23 +107,23 @@ void McuHandshake::reset() noexcept
 juce::MidiMessage McuHandshake::answerFor (Pending pending)
 {
     juce::MemoryBlock body;
-    append (body, kManufacturer);
+    append (body, manufacturer);
     body.append (&pending.model, 1);
 
     switch (pending.request)
     {
         case Request::deviceQuery:
-            body.append (&kHostConnectionQuery, 1);
-            append (body, kSerial);
-            append (body, kChallenge);
+            body.append (&hostConnectionQueryCommand, 1);
+            append (body, serial);
+            append (body, challenge);
             break;
         case Request::hostConnectionReply:
-            body.append (&kConnectionConfirmation, 1);
-            append (body, kSerial);
+            body.append (&connectionConfirmationCommand, 1);
+            append (body, serial);
             break;
         case Request::firmwareVersion:
-            body.append (&kFirmwareVersionReply, 1);
-            body.append (kFirmwareVersion, std::strlen (kFirmwareVersion));
+            body.append (&firmwareVersionReplyCommand, 1);
+            body.append (firmwareVersionText, std::strlen (firmwareVersionText));
             break;
     }
 
@@ -160,7 +160,7 @@ juce::String McuHandshake::describeModel (std::uint8_t model)
 
 std::uint32_t McuHandshake::bitFor (Request request, std::uint8_t model) noexcept
 {
-    const auto modelIndex = model == kModels[0] ? 0u : 1u;
+    const auto modelIndex = model == models[0] ? 0u : 1u;
     return 1u << ((std::uint32_t) request * 2u + modelIndex);
 }
 

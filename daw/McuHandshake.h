@@ -24,7 +24,7 @@ namespace glow
 //                                                                <model> 01 <serial> <challenge>
 //  - host connection reply    <model> 02 <serial> <4 bytes>   -> connection confirmation
 //                                                                <model> 03 <serial>
-//  - firmware version request <model> 13 00                   -> <model> 14 "V1.00"
+//  - firmware version request <model> 13 00                   -> <model> 14 firmwareVersionText
 //
 // Threading: noteRequest runs on the MIDI input thread and only records the identity and the
 // request in two atomic words, so requests are taken in their order of arrival even when several
@@ -41,12 +41,12 @@ public:
         firmwareVersion
     };
 
-    static constexpr int kNumRequests = 3;
+    static constexpr int numRequests = 3;
 
     // The surface's fixed identity: 7-bit values of our own choosing.
-    static constexpr std::uint8_t kSerial[7] = { 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31 }; // "GLOW001"
-    static constexpr std::uint8_t kChallenge[4] = { 0x12, 0x34, 0x56, 0x78 };
-    static constexpr const char* kFirmwareVersion = "V1.00";
+    static constexpr std::uint8_t serial[7] = { 0x47, 0x4C, 0x4F, 0x57, 0x30, 0x30, 0x31 }; // "GLOW001"
+    static constexpr std::uint8_t challenge[4] = { 0x12, 0x34, 0x56, 0x78 };
+    static constexpr const char* firmwareVersionText = "V1.00";
 
     // One request the surface has to answer, for a model.
     struct Pending
@@ -71,8 +71,8 @@ public:
     {
         const auto pending = pendingBits.exchange (0, std::memory_order_relaxed);
 
-        for (int request = 0; request < kNumRequests; ++request)
-            for (const auto model : kModels)
+        for (int request = 0; request < numRequests; ++request)
+            for (const auto model : models)
                 if ((pending & bitFor ((Request) request, model)) != 0)
                     callback (Pending { (Request) request, model });
     }
@@ -87,7 +87,7 @@ public:
     static juce::String describeModel (std::uint8_t model);
 
 private:
-    static constexpr std::uint8_t kModels[2] = { 0x14, 0x10 };
+    static constexpr std::uint8_t models[2] = { 0x14, 0x10 };
 
     static std::uint32_t bitFor (Request request, std::uint8_t model) noexcept;
     bool claimIdentity (Request request, std::uint8_t model) noexcept;

@@ -77,7 +77,7 @@ Grid8x8 McuMeterPicture::paint (const McuMeters& meters, double nowMs) noexcept
         placeColumn (picture,
                      paintStrip (displayLevels[(size_t) strip], meters.isClipping (strip), meters.isArmed (strip)),
                      strip,
-                     Orientation::BottomToTop);
+                     Orientation::bottomToTop);
 
     return picture;
 }

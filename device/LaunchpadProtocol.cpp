@@ -9,12 +9,12 @@ namespace glow
 
 namespace
 {
-    constexpr std::uint8_t kSysExStart = 0xF0;
-    constexpr std::uint8_t kSysExEnd = 0xF7;
-    constexpr int kLevelMax = 15;
+    constexpr std::uint8_t sysExStart = 0xF0;
+    constexpr std::uint8_t sysExEnd = 0xF7;
+    constexpr int levelMax = 15;
 
     // Full-brightness colour of each hue; index 0 and 12..15 are black.
-    constexpr std::array<Color::Rgb, 16> kHueTable { {
+    constexpr std::array<Color::Rgb, 16> hueTable { {
         { 0, 0, 0 },
         { 127, 0, 0 },     // red
         { 127, 28, 0 },    // red-orange
@@ -41,7 +41,7 @@ namespace
     // base * level / 15, rounded to nearest in integer arithmetic.
     std::uint8_t scaleComponent (std::uint8_t base, int level) noexcept
     {
-        return (std::uint8_t) ((base * level + 7) / kLevelMax);
+        return (std::uint8_t) ((base * level + 7) / levelMax);
     }
 
     std::uint8_t screenComponent (std::uint8_t base, float brightness) noexcept
@@ -69,7 +69,7 @@ std::uint8_t Color::levelOf (std::uint8_t colour) noexcept
 
 Color::Rgb Color::hueBase (std::uint8_t hue) noexcept
 {
-    return hue < kHueTable.size() ? kHueTable[hue] : Rgb {};
+    return hue < hueTable.size() ? hueTable[hue] : Rgb {};
 }
 
 Color::Rgb Color::toRGB (std::uint8_t colour) noexcept
@@ -85,23 +85,23 @@ Color::Rgb Color::toRGB (std::uint8_t colour) noexcept
 std::uint8_t Color::withBrightnessScaled (std::uint8_t colour, int numerator, int denominator) noexcept
 {
     if (isUnlit (colour) || numerator <= 0 || denominator <= 0)
-        return Off;
+        return off;
 
     // 64-bit so that no numerator can overflow the product.
     const auto scaled = (long long) levelOf (colour) * numerator / denominator;
 
     if (scaled <= 0)
-        return Off;
+        return off;
 
-    return make (hueOf (colour), (std::uint8_t) std::min<long long> (scaled, kLevelMax));
+    return make (hueOf (colour), (std::uint8_t) std::min<long long> (scaled, levelMax));
 }
 
 juce::Colour Color::toScreenColour (std::uint8_t colour) noexcept
 {
     if (isUnlit (colour))
-        return juce::Colour (UnlitScreenArgb);
+        return juce::Colour (unlitScreenArgb);
 
-    const auto brightness = std::pow ((float) levelOf (colour) / (float) kLevelMax, 0.6f);
+    const auto brightness = std::pow ((float) levelOf (colour) / (float) levelMax, 0.6f);
     const auto base = hueBase (hueOf (colour));
     return juce::Colour (screenComponent (base.r, brightness),
                          screenComponent (base.g, brightness),
@@ -113,7 +113,7 @@ ColorScheme ColorScheme::classic() noexcept
     ColorScheme scheme;
     scheme.rowColors = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
     scheme.peakColor = 0x1F;
-    scheme.offColor = Color::Off;
+    scheme.offColor = Color::off;
     return scheme;
 }
 
@@ -152,9 +152,9 @@ juce::MidiMessage makeSysEx (const Payload& payload)
 void addSysEx (juce::MidiBuffer& buffer, const Payload& payload, int samplePosition)
 {
     std::array<std::uint8_t, Payload::capacity + 2> message;
-    message[0] = kSysExStart;
+    message[0] = sysExStart;
     std::copy (payload.data(), payload.data() + payload.size(), message.begin() + 1);
-    message[(size_t) payload.size() + 1] = kSysExEnd;
+    message[(size_t) payload.size() + 1] = sysExEnd;
     buffer.addEvent (message.data(), payload.size() + 2, samplePosition);
 }
 
@@ -162,15 +162,15 @@ void beginLedLighting (Payload& payload) noexcept
 {
     payload.clear();
 
-    for (auto byte : Midi::SysExHeader)
+    for (auto byte : Midi::sysExHeader)
         payload.push_back (byte);
 
-    payload.push_back (Midi::CmdLedLighting);
+    payload.push_back (Midi::cmdLedLighting);
 }
 
 void addRgbEntry (Payload& payload, std::uint8_t ledIndex, Color::Rgb colour) noexcept
 {
-    payload.push_back (Midi::LightRgb);
+    payload.push_back (Midi::lightRgb);
     payload.push_back (ledIndex);
     payload.push_back (colour.r);
     payload.push_back (colour.g);
@@ -181,10 +181,10 @@ juce::MidiMessage progModeMessage (std::uint8_t mode)
 {
     Payload payload;
 
-    for (auto byte : Midi::SysExHeader)
+    for (auto byte : Midi::sysExHeader)
         payload.push_back (byte);
 
-    payload.push_back (Midi::CmdProgLiveMode);
+    payload.push_back (Midi::cmdProgLiveMode);
     payload.push_back (mode);
     return makeSysEx (payload);
 }
@@ -211,7 +211,7 @@ juce::MidiMessage surfaceFillMessage (Color::Rgb colour)
 juce::MidiBuffer takeoverSequence()
 {
     juce::MidiBuffer sequence;
-    sequence.addEvent (progModeMessage (Midi::ProgrammerMode), 0);
+    sequence.addEvent (progModeMessage (Midi::programmerMode), 0);
     sequence.addEvent (surfaceFillMessage ({}), 0);
     return sequence;
 }
@@ -220,7 +220,7 @@ juce::MidiBuffer resetSequence()
 {
     juce::MidiBuffer sequence;
     sequence.addEvent (surfaceFillMessage ({}), 0);
-    sequence.addEvent (progModeMessage (Midi::LiveMode), 0);
+    sequence.addEvent (progModeMessage (Midi::liveMode), 0);
     return sequence;
 }
 

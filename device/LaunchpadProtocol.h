@@ -23,16 +23,16 @@ namespace Midi
 {
     // Manufacturer 00 20 29, product family 02, model 0D: the first five bytes after F0 of every
     // SysEx message sent to the device.
-    inline constexpr std::array<std::uint8_t, 5> SysExHeader { 0x00, 0x20, 0x29, 0x02, 0x0D };
-    inline constexpr std::uint8_t CmdLedLighting = 0x03;
-    inline constexpr std::uint8_t LightRgb = 0x03;
-    inline constexpr std::uint8_t CmdProgLiveMode = 0x0E;
+    inline constexpr std::array<std::uint8_t, 5> sysExHeader { 0x00, 0x20, 0x29, 0x02, 0x0D };
+    inline constexpr std::uint8_t cmdLedLighting = 0x03;
+    inline constexpr std::uint8_t lightRgb = 0x03;
+    inline constexpr std::uint8_t cmdProgLiveMode = 0x0E;
 
-    inline constexpr std::uint8_t ProgrammerMode = 1;
-    inline constexpr std::uint8_t LiveMode = 0;
+    inline constexpr std::uint8_t programmerMode = 1;
+    inline constexpr std::uint8_t liveMode = 0;
 
     // The most LED entries one LED-lighting message carries before it is closed.
-    inline constexpr int MaxLedEntriesPerMessage = 81;
+    inline constexpr int maxLedEntriesPerMessage = 81;
 } // namespace Midi
 
 namespace Color
@@ -54,14 +54,14 @@ namespace Color
 
     // The colour byte: hue in the upper four bits (0 = none, 1..11 from the hue table), brightness
     // level in the lower four (0 = unlit, 15 = full). A byte with hue 0 or level 0 is unlit.
-    inline constexpr std::uint8_t Off = 0x00;
+    inline constexpr std::uint8_t off = 0x00;
 
     // Never produced by a renderer; the frame buffer marks a cell whose state on the device is
     // unknown with it. It converts to black.
-    inline constexpr std::uint8_t Invalid = 0xFF;
+    inline constexpr std::uint8_t invalid = 0xFF;
 
     // The unlit pad colour of the on-screen preview, ARGB.
-    inline constexpr std::uint32_t UnlitScreenArgb = 0xFF2A2A26;
+    inline constexpr std::uint32_t unlitScreenArgb = 0xFF2A2A26;
 
     std::uint8_t make (std::uint8_t hue, std::uint8_t level) noexcept;
     std::uint8_t hueOf (std::uint8_t colour) noexcept;
@@ -74,7 +74,7 @@ namespace Color
     Rgb toRGB (std::uint8_t colour) noexcept;
 
     // Same hue, level scaled by numerator / denominator (truncated, clamped to 15). Unlit colours,
-    // a numerator of 0 or less and a denominator of 0 or less give Off.
+    // a numerator of 0 or less and a denominator of 0 or less give Color::off.
     std::uint8_t withBrightnessScaled (std::uint8_t colour, int numerator, int denominator) noexcept;
 
     // The colour the on-screen preview draws for a colour byte. Low levels are brightened with a
@@ -87,8 +87,8 @@ namespace Color
 struct ColorScheme
 {
     std::array<std::uint8_t, 8> rowColors {};
-    std::uint8_t peakColor = Color::Off;
-    std::uint8_t offColor = Color::Off;
+    std::uint8_t peakColor = Color::off;
+    std::uint8_t offColor = Color::off;
 
     // Red at the loud end through orange, amber, yellow and yellow-green to green, all at full level.
     static ColorScheme classic() noexcept;

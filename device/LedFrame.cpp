@@ -17,12 +17,12 @@ void LedFrame::setGrid (const Grid8x8& grid) noexcept
 
 void LedFrame::clearAll() noexcept
 {
-    currentGrid = filledGrid (Color::Off);
+    currentGrid = filledGrid (Color::off);
 }
 
 void LedFrame::invalidateSentState() noexcept
 {
-    sentGrid = filledGrid (Color::Invalid);
+    sentGrid = filledGrid (Color::invalid);
 }
 
 //==============================================================================
@@ -58,7 +58,7 @@ int LedFrame::generateMidiOutput (juce::MidiBuffer& buffer, int samplePos)
             addRgbEntry (payload, XYLayout::note (row, col), Color::toRGB (wanted));
             sent = wanted;
 
-            if (++entryCount >= Midi::MaxLedEntriesPerMessage)
+            if (++entryCount >= Midi::maxLedEntriesPerMessage)
                 flush();
         }
     }

@@ -41,13 +41,13 @@ public:
     // right) at samplePos and returns the number of messages appended: 0 when nothing changed.
     int generateMidiOutput (juce::MidiBuffer& buffer, int samplePos);
 
-    // The colours last put into an output message; Color::Invalid where the device's state is
+    // The colours last put into an output message; Color::invalid where the device's state is
     // unknown.
     const Grid8x8& getSentGrid() const noexcept { return sentGrid; }
 
 private:
-    Grid8x8 currentGrid = filledGrid (Color::Off);
-    Grid8x8 sentGrid = filledGrid (Color::Invalid); // Color::Invalid: state on the device unknown
+    Grid8x8 currentGrid = filledGrid (Color::off);
+    Grid8x8 sentGrid = filledGrid (Color::invalid); // Color::invalid: state on the device unknown
 
     static constexpr Grid8x8 filledGrid (std::uint8_t colour) noexcept
     {

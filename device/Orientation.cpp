@@ -15,16 +15,16 @@ void placeColumn (Grid8x8& grid, const std::array<std::uint8_t, 8>& cells, int c
     {
         switch (orientation)
         {
-            case Orientation::BottomToTop:
+            case Orientation::bottomToTop:
                 grid[i][c] = cells[i];
                 break;
-            case Orientation::TopToBottom:
+            case Orientation::topToBottom:
                 grid[7 - i][7 - c] = cells[i];
                 break;
-            case Orientation::LeftToRight:
+            case Orientation::leftToRight:
                 grid[c][7 - i] = cells[i];
                 break;
-            case Orientation::RightToLeft:
+            case Orientation::rightToLeft:
                 grid[7 - c][i] = cells[i];
                 break;
         }

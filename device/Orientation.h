@@ -13,10 +13,10 @@ namespace glow
 // Every orientation turns the upright picture (meters rising from the bottom row) as a whole.
 enum class Orientation : std::int32_t
 {
-    BottomToTop = 0, // as is
-    TopToBottom = 1, // turned by 180 degrees
-    LeftToRight = 2, // turned by 90 degrees clockwise: meter column c becomes row c
-    RightToLeft = 3  // turned by 90 degrees counter-clockwise: meter column c becomes row 7 - c
+    bottomToTop = 0, // as is
+    topToBottom = 1, // turned by 180 degrees
+    leftToRight = 2, // turned by 90 degrees clockwise: meter column c becomes row c
+    rightToLeft = 3  // turned by 90 degrees counter-clockwise: meter column c becomes row 7 - c
 };
 
 // Writes one column of the upright picture into `grid`, turned by the orientation: cells[i] is

@@ -6,21 +6,21 @@ namespace glow
 
 namespace
 {
-constexpr int kHeaderSize = 5;
-constexpr int kEntrySize = 5;
+    constexpr int headerSize = 5;
+    constexpr int entrySize = 5;
 
-// Universal non-real-time identity reply: device id 00, the maker, family 13 01, model 00 00, then
-// the firmware version as four digits.
-constexpr std::uint8_t kIdentityReply[] { 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x00, 0x20, 0x29, 0x13, 0x01, 0x00, 0x00, 0x00, 0x04, 0x07, 0x00, 0xF7 };
+    // Universal non-real-time identity reply: device id 00, the maker, family 13 01, model 00 00, then
+    // the firmware version as four digits.
+    constexpr std::uint8_t identityReply[] { 0xF0, 0x7E, 0x00, 0x06, 0x02, 0x00, 0x20, 0x29, 0x13, 0x01, 0x00, 0x00, 0x00, 0x04, 0x07, 0x00, 0xF7 };
 
-juce::String hexBytes (const std::uint8_t* bytes, int size)
-{
-    return juce::String::toHexString (bytes, size, 1);
+    juce::String hexBytes (const std::uint8_t* bytes, int size)
+    {
+        return juce::String::toHexString (bytes, size, 1);
 }
 
 bool hasDeviceHeader (const std::uint8_t* body, int size)
 {
-    return size >= kHeaderSize && std::equal (Midi::SysExHeader.begin(), Midi::SysExHeader.end(), body);
+    return size >= headerSize && std::equal (Midi::sysExHeader.begin(), Midi::sysExHeader.end(), body);
 }
 } // namespace
 
@@ -68,15 +68,15 @@ bool LaunchpadEmulator::interpret (const std::uint8_t* bytes, int size)
     const auto* body = bytes + 1;
     const auto bodySize = size - 2;
 
-    if (! hasDeviceHeader (body, bodySize) || bodySize == kHeaderSize)
+    if (! hasDeviceHeader (body, bodySize) || bodySize == headerSize)
         return false;
 
-    switch (body[kHeaderSize])
+    switch (body[headerSize])
     {
-        case Midi::CmdProgLiveMode:
-            return interpretModeSelect (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
-        case Midi::CmdLedLighting:
-            return interpretLighting (body + kHeaderSize + 1, bodySize - kHeaderSize - 1);
+        case Midi::cmdProgLiveMode:
+            return interpretModeSelect (body + headerSize + 1, bodySize - headerSize - 1);
+        case Midi::cmdLedLighting:
+            return interpretLighting (body + headerSize + 1, bodySize - headerSize - 1);
         default:
             return false;
     }
@@ -88,7 +88,7 @@ bool LaunchpadEmulator::interpretIdentityRequest (const std::uint8_t* bytes, int
     if (size != 6 || bytes[3] != 0x06 || bytes[4] != 0x01)
         return false;
 
-    answers.emplace_back (std::begin (kIdentityReply), std::end (kIdentityReply));
+    answers.emplace_back (std::begin (identityReply), std::end (identityReply));
     return true;
 }
 
@@ -98,37 +98,37 @@ bool LaunchpadEmulator::interpretModeSelect (const std::uint8_t* body, int size)
     {
         // The read-back: the device answers with the select message of its current mode.
         answers.push_back ({ 0xF0 });
-        answers.back().insert (answers.back().end(), Midi::SysExHeader.begin(), Midi::SysExHeader.end());
-        answers.back().insert (answers.back().end(), { Midi::CmdProgLiveMode, mode == Mode::Programmer ? Midi::ProgrammerMode : Midi::LiveMode, 0xF7 });
+        answers.back().insert (answers.back().end(), Midi::sysExHeader.begin(), Midi::sysExHeader.end());
+        answers.back().insert (answers.back().end(), { Midi::cmdProgLiveMode, mode == Mode::programmer ? Midi::programmerMode : Midi::liveMode, 0xF7 });
         return true;
     }
 
     if (size != 1 || body[0] > 1)
         return false;
 
-    mode = body[0] == Midi::ProgrammerMode ? Mode::Programmer : Mode::Live;
+    mode = body[0] == Midi::programmerMode ? Mode::programmer : Mode::live;
     return true;
 }
 
 bool LaunchpadEmulator::interpretLighting (const std::uint8_t* entries, int size)
 {
-    const auto count = size / kEntrySize;
+    const auto count = size / entrySize;
 
-    if (size % kEntrySize != 0 || count == 0 || count > Midi::MaxLedEntriesPerMessage)
+    if (size % entrySize != 0 || count == 0 || count > Midi::maxLedEntriesPerMessage)
         return false;
 
     // The device rejects the whole message if any entry is malformed: check first, then apply.
     for (int i = 0; i < count; ++i)
     {
-        const auto* entry = entries + i * kEntrySize;
+        const auto* entry = entries + i * entrySize;
 
-        if (entry[0] != Midi::LightRgb || ! isLed (entry[1]) || entry[2] > 127 || entry[3] > 127 || entry[4] > 127)
+        if (entry[0] != Midi::lightRgb || ! isLed (entry[1]) || entry[2] > 127 || entry[3] > 127 || entry[4] > 127)
             return false;
     }
 
     for (int i = 0; i < count; ++i)
     {
-        const auto* entry = entries + i * kEntrySize;
+        const auto* entry = entries + i * entrySize;
         leds[entry[1]] = { entry[2], entry[3], entry[4] };
     }
 
@@ -204,7 +204,7 @@ void LaunchpadEmulator::powerOff()
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
-        mode = Mode::Live;
+        mode = Mode::live;
         leds = {};
         answers.clear();
     }

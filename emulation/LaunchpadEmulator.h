@@ -24,8 +24,8 @@ class LaunchpadEmulator
 public:
     enum class Mode
     {
-        Live,
-        Programmer
+        live,
+        programmer
     };
 
     // Interprets one message as the device would. False when the send fails (see failSendsAfter);
@@ -73,7 +73,7 @@ private:
     void addError (const juce::String& error, const std::uint8_t* bytes, int size);
 
     mutable std::mutex lock;
-    Mode mode = Mode::Live;
+    Mode mode = Mode::live;
     std::array<Color::Rgb, 100> leds {};
     std::vector<std::vector<std::uint8_t>> messages;
     juce::int64 byteCount = 0;

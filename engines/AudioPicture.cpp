@@ -8,7 +8,7 @@ namespace glow
 
 Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butterfly, const AudioPictureOptions& options) noexcept
 {
-    if (options.style == MeterStyle::Butterfly)
+    if (options.style == MeterStyle::butterfly)
         return butterfly.buildGrid (meter, options.orientation, options.mono);
 
     Grid8x8 grid {};

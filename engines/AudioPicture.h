@@ -12,8 +12,8 @@ namespace glow
 // How the audio meter picture is drawn.
 struct AudioPictureOptions
 {
-    MeterStyle style = MeterStyle::Left;
-    Orientation orientation = Orientation::BottomToTop;
+    MeterStyle style = MeterStyle::left;
+    Orientation orientation = Orientation::bottomToTop;
     int numChannels = 2; // the channels with a meter: the first one or both
     bool mono = false;   // butterfly only: the left channel on both sides
 };

@@ -10,10 +10,10 @@ namespace glow
 
 namespace
 {
-    constexpr std::uint8_t kFullLevel = 15;
+    constexpr std::uint8_t fullLevel = 15;
 
     // A lit history cell is never dimmer than this, so the wings stay visible to their tips.
-    constexpr std::uint8_t kFloorLevel = 2;
+    constexpr std::uint8_t floorLevel = 2;
 
     // std::max (low, std::min (value, high)) picks `low` for NaN, unlike std::clamp.
     float clampedOrLowest (float value, float low, float high) noexcept
@@ -46,7 +46,7 @@ void ButterflyEngine::reset() noexcept
 {
     for (auto& channel : history)
         for (auto& column : channel)
-            column.fill (Color::Off);
+            column.fill (Color::off);
 
     sampleAccumulator = 0.0;
     publishHistory();
@@ -123,7 +123,7 @@ std::uint8_t ButterflyEngine::levelForAge (int age, float shiftMs, float fadeMs,
 {
     const auto linear = std::clamp (1.0f - (float) (age + 1) * shiftMs / fadeMs, 0.0f, 1.0f);
     const auto curved = std::pow (linear, falloff);
-    return (std::uint8_t) std::lround ((float) kFullLevel * curved);
+    return (std::uint8_t) std::lround ((float) fullLevel * curved);
 }
 
 ButterflyEngine::Column ButterflyEngine::scaledToLevel (const Column& cells, std::uint8_t level) noexcept
@@ -133,8 +133,8 @@ ButterflyEngine::Column ButterflyEngine::scaledToLevel (const Column& cells, std
     for (size_t i = 0; i < cells.size(); ++i)
     {
         const auto cell = cells[i];
-        const auto dimmed = Color::withBrightnessScaled (cell, level, kFullLevel);
-        scaled[i] = (dimmed == Color::Off && cell != Color::Off) ? Color::make (Color::hueOf (cell), kFloorLevel)
+        const auto dimmed = Color::withBrightnessScaled (cell, level, fullLevel);
+        scaled[i] = (dimmed == Color::off && cell != Color::off) ? Color::make (Color::hueOf (cell), floorLevel)
                                                                  : dimmed;
     }
 

@@ -10,8 +10,8 @@ namespace glow
 
 namespace
 {
-    constexpr float kSilenceDb = -100.0f;
-    constexpr float kPeakDecaySeconds = 0.5f;
+    constexpr float silenceDb = -100.0f;
+    constexpr float peakDecaySeconds = 0.5f;
 
     // The per-sample coefficient of a one-pole fall with time constant ms at sampleRate Hz.
     float releaseCoefficient (double sampleRate, float ms) noexcept
@@ -35,7 +35,7 @@ namespace
     // that nothing downstream computes with NaN or denormals.
     float sanitiseLevel (float level) noexcept
     {
-        return isUsableSample (level) && level > MeterEngine::kSilenceFloor ? level : 0.0f;
+        return isUsableSample (level) && level > MeterEngine::silenceFloor ? level : 0.0f;
     }
 } // namespace
 
@@ -135,7 +135,7 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
         return;
     }
 
-    const auto decay = 1.0f - std::exp (-blockSeconds / kPeakDecaySeconds);
+    const auto decay = 1.0f - std::exp (-blockSeconds / peakDecaySeconds);
     peak = decay * (level - peak) + peak;
     state.peak.store (sanitiseLevel (std::max (peak, level)));
     state.holdRemaining.store (0.0f);
@@ -153,7 +153,7 @@ MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noe
 //==============================================================================
 float MeterEngine::toDb (float level) noexcept
 {
-    return level > 0.0f ? 20.0f * std::log10 (level) : kSilenceDb;
+    return level > 0.0f ? 20.0f * std::log10 (level) : silenceDb;
 }
 
 float MeterEngine::dbToNormalized (float db) const noexcept

@@ -10,15 +10,15 @@
 namespace glow
 {
 
-// Which meter columns the processor paints. The value is the choice index of the meterStyle
-// parameter. For Left, Center and Right channel c uses column 3 * style + c.
+// Where the audio picture places its meters (see meterColumns). The value is the choice index of
+// the meterStyle parameter.
 enum class MeterStyle : std::int32_t
 {
-    Left = 0,
-    Center = 1,
-    Right = 2,
-    Wide = 3,
-    Butterfly = 4
+    left = 0,
+    center = 1,
+    right = 2,
+    wide = 3,
+    butterfly = 4
 };
 
 // The columns of the upright grid that show one channel's meter: `count` columns from `first`.
@@ -39,13 +39,13 @@ constexpr ColumnSpan meterColumns (MeterStyle style, int channel) noexcept
 
     switch (style)
     {
-        case MeterStyle::Left:
-        case MeterStyle::Center:
-        case MeterStyle::Right:
+        case MeterStyle::left:
+        case MeterStyle::center:
+        case MeterStyle::right:
             return { 3 * (int) style + channel, 1 };
-        case MeterStyle::Wide:
+        case MeterStyle::wide:
             return { 4 * channel, 4 };
-        case MeterStyle::Butterfly:
+        case MeterStyle::butterfly:
             break;
     }
 
@@ -69,7 +69,7 @@ struct ChannelReadout
 // The engine never allocates and never blocks.
 //
 // Bad input never poisons the meter: samples that are not finite count as silence, levels below
-// kSilenceFloor are flushed to 0 (no denormal arithmetic in the fall), and the readout treats a
+// silenceFloor are flushed to 0 (no denormal arithmetic in the fall), and the readout treats a
 // value that is not a number as an empty meter.
 class MeterEngine
 {
@@ -88,7 +88,7 @@ public:
     struct Settings
     {
         double sampleRate = 44100.0;         // Hz
-        MeterStyle style = MeterStyle::Left; // which columns the processor paints
+        MeterStyle style = MeterStyle::left; // which columns the meters take
         float minDb = -72.0f;                // the meter's range; empty or upside down still reads defined
         float maxDb = 0.0f;
         float peakHoldSeconds = 1.0f; // 0 hides the peak cell
@@ -99,7 +99,7 @@ public:
     };
 
     // Levels at or below this (about -200 dB) are silence.
-    static constexpr float kSilenceFloor = 1.0e-10f;
+    static constexpr float silenceFloor = 1.0e-10f;
 
     // Applies the default Settings.
     MeterEngine() noexcept;
@@ -157,7 +157,7 @@ private:
     std::atomic<float> releaseCoeff { 0.0f };
     std::atomic<float> peakHoldSeconds { 1.0f };
     std::atomic<double> sampleRate { 44100.0 };
-    std::atomic<MeterStyle> meterStyle { MeterStyle::Left };
+    std::atomic<MeterStyle> meterStyle { MeterStyle::left };
     ColorScheme scheme = ColorScheme::classic(); // set at construction, never changed
 
     // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.

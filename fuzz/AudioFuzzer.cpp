@@ -16,10 +16,10 @@
 
 namespace
 {
-constexpr int kMaxBlockSize = 8192;
+constexpr int maxBlockSize = 8192;
 
 // Bounds the work per input: a run that meters more than this many samples per channel stops.
-constexpr int kMaxSamplesPerInput = 1 << 19;
+constexpr int maxSamplesPerInput = 1 << 19;
 
 struct BlockPlan
 {
@@ -99,7 +99,7 @@ std::vector<BlockPlan> planBlocks (FuzzedDataProvider& input, int numParameters)
 
     for (auto& plan : plans)
     {
-        plan.numSamples = input.ConsumeIntegralInRange<int> (0, kMaxBlockSize);
+        plan.numSamples = input.ConsumeIntegralInRange<int> (0, maxBlockSize);
         plan.repeats = input.ConsumeIntegralInRange<int> (1, 8);
         plan.requestRefresh = input.ConsumeBool();
         plan.drainAfter = input.ConsumeBool();
@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto numChannels = input.ConsumeBool() ? 2 : 1;
 
     glow::AppProcessor processor;
-    processor.setRateAndBufferSizeDetails (sampleRate, kMaxBlockSize);
-    processor.prepareToPlay (sampleRate, kMaxBlockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
+    processor.prepareToPlay (sampleRate, maxBlockSize);
 
     const auto numParameters = processor.getParameters().size();
     setParameters (processor, chooseParameters (input, numParameters));
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         juce::AudioBuffer<float> buffer (numChannels, plan.numSamples);
 
-        for (int repeat = 0; repeat < plan.repeats && samplesSoFar <= kMaxSamplesPerInput; ++repeat)
+        for (int repeat = 0; repeat < plan.repeats && samplesSoFar <= maxSamplesPerInput; ++repeat)
         {
             pool.fill (buffer);
             processor.processBlock (buffer, midi);

@@ -44,7 +44,7 @@ struct DawPath
     const glow::McuMeters& meters = port.getMeters();
     glow::LedFrame frame;
     glow::MidiByteParser parser;
-    glow::Orientation orientation = glow::Orientation::BottomToTop;
+    glow::Orientation orientation = glow::Orientation::bottomToTop;
     double nowMs = 1000.0;
 
     DawPath()
@@ -70,7 +70,7 @@ struct DawPath
 
         for (const auto& row : picture)
             for (const auto cell : row)
-                require (cell != glow::Color::Invalid, "the picture holds the invalid colour");
+                require (cell != glow::Color::invalid, "the picture holds the invalid colour");
 
         for (int strip = 0; strip < glow::McuMeters::numStrips; ++strip)
         {

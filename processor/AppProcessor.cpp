@@ -13,16 +13,16 @@ namespace glow
 
 namespace
 {
-    constexpr int kParameterVersion = 1;
+    constexpr int parameterVersion = 1;
 
     // The app's fixed settings of its engines and its frame buffer, written once.
-    constexpr float kFramesPerSecond = 60.0f;
-    constexpr float kMeterTopDb = 12.0f; // the sensitivity moves only the meter's floor
-    constexpr float kReleaseMs = 300.0f;
-    constexpr float kPeakHoldSeconds = 0.0f; // no peak cell
-    constexpr float kButterflyShiftMs = 100.0f;
-    constexpr float kButterflyFadeMs = 400.0f;
-    constexpr float kButterflyTailFalloff = 2.5f;
+    constexpr float framesPerSecond = 60.0f;
+    constexpr float meterTopDb = 12.0f; // the sensitivity moves only the meter's floor
+    constexpr float releaseMs = 300.0f;
+    constexpr float peakHoldSeconds = 0.0f; // no peak cell
+    constexpr float butterflyShiftMs = 100.0f;
+    constexpr float butterflyFadeMs = 400.0f;
+    constexpr float butterflyTailFalloff = 2.5f;
 
     template <typename Parameter>
     Parameter& parameter (juce::AudioProcessorValueTreeState& tree, const char* id)
@@ -97,10 +97,10 @@ AppProcessor::AppProcessor()
     midiQueue.reserve ((size_t) maxQueuedMessages);
     frameOutput.ensureSize (2048);
 
-    throttle.setRateHz (kFramesPerSecond);
-    butterflyEngine.setShiftIntervalMs (kButterflyShiftMs);
-    butterflyEngine.setFadeTimeMs (kButterflyFadeMs);
-    butterflyEngine.setTailFalloff (kButterflyTailFalloff);
+    throttle.setRateHz (framesPerSecond);
+    butterflyEngine.setShiftIntervalMs (butterflyShiftMs);
+    butterflyEngine.setFadeTimeMs (butterflyFadeMs);
+    butterflyEngine.setTailFalloff (butterflyTailFalloff);
     applyParameters();
 }
 
@@ -111,26 +111,26 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
     using juce::ParameterID;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::mode, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::mode, parameterVersion },
                                                               "Mode",
                                                               juce::StringArray { "Audio Meter", "DAW Meter" },
                                                               0));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::meterStyle, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::meterStyle, parameterVersion },
                                                               "Meter Style",
                                                               juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" },
                                                               1));
-    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { ids::monoSum, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { ids::monoSum, parameterVersion },
                                                             "Mono Sum",
                                                             false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::orientation, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::orientation, parameterVersion },
                                                               "Orientation",
                                                               juce::StringArray { "Bottom to Top", "Top to Bottom", "Left to Right", "Right to Left" },
                                                               0));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::boostDb, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::boostDb, parameterVersion },
                                                              "Boost (dB)",
                                                              juce::NormalisableRange<float> (0.0f, 48.0f, 0.5f, 1.0f),
                                                              0.0f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::sensitivity, kParameterVersion },
+    layout.add (std::make_unique<juce::AudioParameterFloat> (ParameterID { ids::sensitivity, parameterVersion },
                                                              "Bounce",
                                                              juce::NormalisableRange<float> (80.0f, 175.0f, 1.0f, 1.0f),
                                                              100.0f));
@@ -158,10 +158,10 @@ MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
     MeterEngine::Settings settings;
     settings.sampleRate = preparedSampleRate;
     settings.style = getMeterStyle();
-    settings.minDb = kMeterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
-    settings.maxDb = kMeterTopDb;
-    settings.peakHoldSeconds = kPeakHoldSeconds;
-    settings.releaseMs = kReleaseMs;
+    settings.minDb = meterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
+    settings.maxDb = meterTopDb;
+    settings.peakHoldSeconds = peakHoldSeconds;
+    settings.releaseMs = releaseMs;
     return settings;
 }
 
@@ -175,7 +175,7 @@ void AppProcessor::applyParameters() noexcept
         return;
 
     // The history belongs to the butterfly picture: entering or leaving it starts afresh.
-    if ((settings.style == MeterStyle::Butterfly) != (appliedSettings.style == MeterStyle::Butterfly))
+    if ((settings.style == MeterStyle::butterfly) != (appliedSettings.style == MeterStyle::butterfly))
         butterflyEngine.reset();
 
     meterEngine.applySettings (settings);
@@ -239,7 +239,7 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
     buffer.clear();
 
-    if (appliedSettings.style == MeterStyle::Butterfly)
+    if (appliedSettings.style == MeterStyle::butterfly)
         butterflyEngine.processBlock (meterEngine, getSampleRate(), numSamples);
 
     if (fullRefreshRequested.exchange (false))
@@ -289,7 +289,7 @@ void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
     const auto upright = buildAudioPicture (meterEngine,
                                             butterflyEngine,
-                                            { appliedSettings.style, Orientation::BottomToTop, numChannels, mono });
+                                            { appliedSettings.style, Orientation::bottomToTop, numChannels, mono });
     publishPicture (upright);
     frame.setGrid (turned (upright, getOrientation()));
 }

@@ -23,13 +23,14 @@ namespace glow
 struct EditorContext;
 
 // The audio processor: meters every audio input block on the audio thread, paints the LED frame
-// that is due (60 times a second) and hands its LED messages to the main window's timer through a
-// locked queue. Its audio output is always silent, and it never talks to a device itself.
+// that is due, publishes its upright picture (getPicture) and queues its LED messages, which the
+// scheduler's output pump drains. Its audio output is always silent, and it never talks to a
+// device itself.
 //
 // Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
-// settings last applied) run on the audio thread; drainMidiQueue, forceFullRefresh, setDawMode, the DAW
-// grid and the editor context run on the message thread. The queue is the one
-// thing both sides lock.
+// settings last applied) run on the audio thread; drainMidiQueue, processSilence,
+// forceFullRefresh, setDawMode and the editor context run on the message thread. The queue is the
+// one thing both sides lock.
 class AppProcessor : public juce::AudioProcessor
 {
 public:

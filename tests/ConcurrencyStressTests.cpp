@@ -30,10 +30,10 @@ using namespace glow;
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kMaxBlock = 1024;
-constexpr double kRunMs = 2000.0;
-constexpr int kBlockSizes[] = { 32, 64, 128, 480, 512, 735, 1024 };
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 1024;
+constexpr double runMs = 2000.0;
+constexpr int blockSizes[] = { 32, 64, 128, 480, 512, 735, 1024 };
 
 bool isLedMessage (const std::uint8_t* data, int size)
 {
@@ -87,7 +87,7 @@ private:
 // overload and a left-only stretch among them.
 void processOneBlock (glow::AppProcessor& processor, juce::AudioBuffer<float>& storage, int round)
 {
-    const auto numSamples = kBlockSizes[(size_t) round % std::size (kBlockSizes)];
+    const auto numSamples = blockSizes[(size_t) round % std::size (blockSizes)];
     const float levels[] = { 0.0f, 0.01f, 0.3f, 1.0f, 4.0f };
     const auto level = levels[(size_t) (round / 7) % std::size (levels)];
 
@@ -149,14 +149,14 @@ double nowMs()
 TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 {
     glow::AppProcessor processor;
-    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
-    processor.prepareToPlay (kSampleRate, kMaxBlock);
+    processor.setRateAndBufferSizeDetails (sampleRate, maxBlock);
+    processor.prepareToPlay (sampleRate, maxBlock);
     glow::McuMeters meters;
     glow::McuMeterPicture meterPicture;
     glow::LedFrame dawFrame;
     midiRingClear();
 
-    juce::AudioBuffer<float> storage (2, kMaxBlock);
+    juce::AudioBuffer<float> storage (2, maxBlock);
     Worker audio ([&] (int round)
                   { processOneBlock (processor, storage, round); });
     Worker midi ([&] (int round)
@@ -170,7 +170,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
     int largestDrain = 0;
     int round = 0;
 
-    for (const auto end = nowMs() + kRunMs; nowMs() < end; ++round)
+    for (const auto end = nowMs() + runMs; nowMs() < end; ++round)
     {
         changeParameters (processor, round);
 
@@ -187,7 +187,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
 
         // The editor's preview of the audio meter.
         const auto left = processor.getMeterEngine().getChannelState (0);
-        const auto butterfly = processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), glow::Orientation::BottomToTop, round % 2 == 0);
+        const auto butterfly = processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), glow::Orientation::bottomToTop, round % 2 == 0);
         juce::ignoreUnused (left, butterfly);
 
         // The scheduler's DAW meter and the preview it hands over.
@@ -234,12 +234,12 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     window->getScheduler().stopTicking();
     window->getDawSettings().setValue (settingsKeys::dawPortName, VirtualMidiPorts::dawPortName);
     auto& processor = *window->getProcessor();
-    processor.setRateAndBufferSizeDetails (kSampleRate, kMaxBlock);
-    processor.prepareToPlay (kSampleRate, kMaxBlock);
+    processor.setRateAndBufferSizeDetails (sampleRate, maxBlock);
+    processor.prepareToPlay (sampleRate, maxBlock);
     auto* editor = window->getContentComponent()->getChildComponent (0);
     ASSERT_NE (editor, nullptr);
 
-    juce::AudioBuffer<float> storage (2, kMaxBlock);
+    juce::AudioBuffer<float> storage (2, maxBlock);
     Worker audio ([&] (int round)
                   { processOneBlock (processor, storage, round); });
     Worker daw ([&] (int round)
@@ -251,7 +251,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     juce::Image preview (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
     int round = 0;
 
-    for (const auto end = nowMs() + kRunMs; nowMs() < end; ++round)
+    for (const auto end = nowMs() + runMs; nowMs() < end; ++round)
     {
         if (round % 10 == 0)
             changeParameters (processor, round / 10);
@@ -276,7 +276,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     juce::Logger::setCurrentLogger (nullptr);
 
     EXPECT_TRUE (ports.getLaunchpad().getErrors().isEmpty()) << ports.getLaunchpad().getErrors().joinIntoString ("\n");
-    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_GT (audio.getRounds(), 100);
     EXPECT_GT (round, 100);
     EXPECT_TRUE (glow::test::hasLineContaining (log.take(), "MCU input opened: Glowstack Virtual DAW"));

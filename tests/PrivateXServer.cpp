@@ -29,7 +29,7 @@ std::string gWhyNoDisplay;
 // A bare X server lacks the atoms a window manager would create; JUCE 7 looks some of them up
 // without creating them, and its windows only register for the close request when they exist. The
 // server runs with -noreset, so the atoms interned here stay for its life.
-constexpr std::array<const char*, 19> kWindowManagerAtoms {
+constexpr std::array<const char*, 19> windowManagerAtoms {
     "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE", "WM_CHANGE_STATE",
     "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_STATE_FULLSCREEN", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
@@ -62,7 +62,7 @@ bool openDisplayAndInternAtoms()
     if (display == nullptr)
         return false;
 
-    for (const auto* atom : kWindowManagerAtoms)
+    for (const auto* atom : windowManagerAtoms)
         internAtom (display, atom, 0);
 
     closeDisplay (display);

@@ -15,21 +15,21 @@ namespace glow
 {
 namespace
 {
-    constexpr float kKnobSize = 96.0f;
+    constexpr float knobSize = 96.0f;
 
     // Sidebar geometry.
-    constexpr int kSidebarTop = 37;
-    constexpr int kSidebarInset = 14;
-    constexpr int kLabelHeight = DevicePicker::labelHeight;
-    constexpr int kLabelGap = DevicePicker::labelGap;
-    constexpr int kControlHeight = DevicePicker::boxHeight;
-    constexpr int kMonoButtonWidth = 100;
-    constexpr int kMonoButtonHeight = 40;
+    constexpr int sidebarTop = 37;
+    constexpr int sidebarInset = 14;
+    constexpr int pickerLabelHeight = DevicePicker::labelHeight;
+    constexpr int pickerLabelGap = DevicePicker::labelGap;
+    constexpr int controlHeight = DevicePicker::boxHeight;
+    constexpr int monoButtonWidth = 100;
+    constexpr int monoButtonHeight = 40;
 
     // Picker geometry.
-    constexpr int kContentInset = 16;
-    constexpr int kPickerMarginX = 60;
-    constexpr int kPickerMarginY = 40;
+    constexpr int contentInset = 16;
+    constexpr int pickerMarginX = 60;
+    constexpr int pickerMarginY = 40;
     juce::Array<MidiPortInfo> outputsOf (const MidiPorts* ports)
     {
         return ports != nullptr ? ports->getAvailableOutputs() : juce::Array<MidiPortInfo> {};
@@ -69,7 +69,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     , launchpadPicker ("Launchpad")
     , audioTab (lookAndFeel, "Audio meter", theme::c (theme::accent))
     , dawTab (lookAndFeel, "MCU meter", theme::c (theme::ink))
-    , boostKnob (lookAndFeel, kKnobSize, {}, "dB")
+    , boostKnob (lookAndFeel, knobSize, {}, "dB")
     , monoButton (lookAndFeel)
     , dawPortPicker ("Virtual MIDI Port")
     , warnings (lookAndFeel)
@@ -296,9 +296,9 @@ void AppEditor::styleActiveLabels (bool audio)
 //==============================================================================
 void AppEditor::placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control)
 {
-    label.setBounds (side.removeFromTop (kLabelHeight));
-    side.removeFromTop (kLabelGap);
-    control.setBounds (side.removeFromTop (kControlHeight));
+    label.setBounds (side.removeFromTop (pickerLabelHeight));
+    side.removeFromTop (pickerLabelGap);
+    control.setBounds (side.removeFromTop (controlHeight));
 }
 
 void AppEditor::resized()
@@ -308,8 +308,8 @@ void AppEditor::resized()
     audioTab.setBounds (top.removeFromLeft (top.getWidth() / 2));
     dawTab.setBounds (top);
 
-    const auto content = getLocalBounds().withTop (kSidebarTop).withTrimmedLeft (sidebarWidth).reduced (kContentInset);
-    const auto grid = content.reduced (kPickerMarginX, kPickerMarginY);
+    const auto content = getLocalBounds().withTop (sidebarTop).withTrimmedLeft (sidebarWidth).reduced (contentInset);
+    const auto grid = content.reduced (pickerMarginX, pickerMarginY);
     const bool previewFits = content.getWidth() >= 60 && grid.getWidth() >= 8 && grid.getHeight() >= 8;
 
     orientationPicker.setVisible (previewFits);
@@ -318,7 +318,7 @@ void AppEditor::resized()
     orientationPicker.setGridArea (grid - content.getPosition());
     preview.setBounds (grid.expanded (PadPreview::rim));
 
-    auto side = getLocalBounds().withTop (kSidebarTop).withWidth (sidebarWidth).reduced (kSidebarInset);
+    auto side = getLocalBounds().withTop (sidebarTop).withWidth (sidebarWidth).reduced (sidebarInset);
     launchpadPicker.setBounds (side.removeFromTop (DevicePicker::preferredHeight));
 
     if (processor.getMode() == Mode::daw)
@@ -337,19 +337,19 @@ void AppEditor::resized()
 
     const int kh = boostKnob.getPreferredHeight();
     const int kw = boostKnob.getPreferredWidth();
-    const int block = kh + kLabelHeight + kLabelGap + kMonoButtonHeight;
-    side.removeFromTop (std::max (8, (side.getHeight() - kControlHeight - block) / 2));
+    const int block = kh + pickerLabelHeight + pickerLabelGap + monoButtonHeight;
+    side.removeFromTop (std::max (8, (side.getHeight() - controlHeight - block) / 2));
 
-    boostLabel.setBounds (side.removeFromTop (kLabelHeight));
-    side.removeFromTop (kLabelGap);
+    boostLabel.setBounds (side.removeFromTop (pickerLabelHeight));
+    side.removeFromTop (pickerLabelGap);
 
     const auto knobRow = side.removeFromTop (kh);
     boostKnob.setBounds (knobRow.getCentreX() - kw / 2, knobRow.getY(), kw, kh);
 
-    monoButton.setBounds (side.getX() + (side.getWidth() - kMonoButtonWidth) / 2, side.getY(), kMonoButtonWidth, kMonoButtonHeight);
-    side.removeFromTop (kMonoButtonHeight);
+    monoButton.setBounds (side.getX() + (side.getWidth() - monoButtonWidth) / 2, side.getY(), monoButtonWidth, monoButtonHeight);
+    side.removeFromTop (monoButtonHeight);
 
-    settingsButton.setBounds (side.removeFromBottom (kControlHeight));
+    settingsButton.setBounds (side.removeFromBottom (controlHeight));
 }
 
 //==============================================================================
@@ -402,7 +402,7 @@ void AppEditor::paint (juce::Graphics& g)
     drawBrand (g, { 0, 0, sidebarWidth, topBarHeight });
 
     g.setColour (theme::c (theme::rule));
-    g.fillRect (sidebarWidth, kSidebarTop, 1, std::max (0, getHeight() - kSidebarTop));
+    g.fillRect (sidebarWidth, sidebarTop, 1, std::max (0, getHeight() - sidebarTop));
 }
 
 void AppEditor::paintOverChildren (juce::Graphics& g)

@@ -24,21 +24,22 @@ namespace glow
 {
 class AppProcessor;
 
-/** The one panel of the window, 640 x 445: a top bar with the word mark and the two mode tabs, a
-    192-pixel sidebar with the Launchpad picker and either the audio controls or the DAW port
-    picker with the warnings block, and the orientation picker around a live preview of the pads.
-    The editor paints the paper, the word mark and the rules, and lays out its children, which
-    draw themselves.
+/** The one panel of the window: a top bar with the word mark and the two mode tabs, a sidebar
+    with the Launchpad picker and either the audio controls or the DAW port picker with the
+    warnings block, and the orientation picker around a live preview of the pads. The editor
+    paints the paper, the word mark and the rules, and lays out its children, which draw
+    themselves.
 
-    It reaches the parameters and the pictures through the processor, and the rest through its
-    context: the Launchpad and the DAW port lists through the MIDI port layer (the Launchpad is
-    chosen there; the main window hears of it through the port layer's change broadcast), the DAW
-    port choice through the ".mcu" settings under "mcuPortName", the audio settings dialog and the
-    log file the Setup Guide names. A 60 Hz refresh follows the parameters (tabs, visibility,
-    layout, orientation), refreshes the device lists once a second when the set of names changed,
-    and hands the preview its pads. Only what changed is painted again: each child repaints its
-    own changes, and the whole panel is repainted only when the mode or the style changes. Mouse
-    events go to the children, which act on them themselves.
+    It reaches the parameters and the audio picture through the processor, and the rest through
+    its context: the Launchpad and the DAW port lists through the MIDI port layer (the Launchpad is
+    chosen there; the window hears of it through the port layer's change broadcast), the DAW port
+    choice through the DAW settings file under settingsKeys::dawPortName, the DAW picture, the
+    audio settings dialog and the log file the Setup Guide names. Its refresh, on the window's
+    frames (see refreshHz), follows the parameters (tabs, visibility, layout, orientation),
+    refreshes the device lists when the set of names changed, and hands the preview its pads. Only
+    what changed is painted again: each child repaints its own changes, and the whole panel is
+    repainted only when the mode or the style changes. Mouse events go to the children, which act
+    on them themselves.
 
     Message thread only. The processor and what the context points to outlive the editor.
 */
@@ -61,7 +62,7 @@ public:
     static constexpr int listRefreshTicks = 60;
 
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
-    static constexpr std::array<int, 4> kEdgeToOrient = OrientationPicker::kEdgeToOrient;
+    static constexpr std::array<int, 4> edgeToOrient = OrientationPicker::edgeToOrient;
 
     AppEditor (AppProcessor& processor, EditorContext context);
     ~AppEditor() override;
@@ -98,8 +99,8 @@ public:
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
     juce::Rectangle<float> getArrowHitRect (int edge) const noexcept;
 
-    /** The pads the preview shows now: the DAW grid in DAW mode, else the audio picture the
-        processor last painted on the pads, upright. */
+    /** The pads the preview shows now, upright: the context's DAW picture in DAW mode, else the
+        audio picture the processor last published. */
     Grid8x8 currentPads() const;
 
     /** Describes the "Setup Guide" dialog: a new HelpPanel made with this editor's look-and-feel,

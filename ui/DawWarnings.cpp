@@ -10,8 +10,8 @@ namespace glow
 {
 namespace
 {
-    const juce::String kOpenQuote = juce::String::charToString ((juce::juce_wchar) 0x201C);
-    const juce::String kCloseQuote = juce::String::charToString ((juce::juce_wchar) 0x201D);
+    const juce::String openQuote = juce::String::charToString ((juce::juce_wchar) 0x201C);
+    const juce::String closeQuote = juce::String::charToString ((juce::juce_wchar) 0x201D);
 
     juce::AttributedString centredText (float lineSpacing)
     {
@@ -50,7 +50,7 @@ void DawWarnings::drawWarnings (juce::Graphics& g, juce::Rectangle<int> area)
 
     auto dawWarning = centredText (3.0f);
     appendHighlighted (dawWarning,
-                       "Your DAW might claim the LAUNCHPAD for itself. Set the Control Surface to " + kOpenQuote + "None" + kCloseQuote + " to stop it.",
+                       "Your DAW might claim the LAUNCHPAD for itself. Set the Control Surface to " + openQuote + "None" + closeQuote + " to stop it.",
                        body,
                        bold,
                        ink,

@@ -13,23 +13,23 @@ namespace glow
 {
 namespace
 {
-    constexpr float kTop = 20.0f;
-    constexpr float kHeadingGap = 6.0f;
-    constexpr float kFooterHeight = 13.0f;
+    constexpr float top = 20.0f;
+    constexpr float headingGap = 6.0f;
+    constexpr float footerHeight = 13.0f;
 
-    const juce::String kOpenQuote = juce::String::charToString ((juce::juce_wchar) 0x201C);
-    const juce::String kCloseQuote = juce::String::charToString ((juce::juce_wchar) 0x201D);
-    const juce::String kNone = kOpenQuote + "None" + kCloseQuote;
+    const juce::String openQuote = juce::String::charToString ((juce::juce_wchar) 0x201C);
+    const juce::String closeQuote = juce::String::charToString ((juce::juce_wchar) 0x201D);
+    const juce::String noneText = openQuote + "None" + closeQuote;
 
-    const juce::String kIntro = "This software turns your LAUNCHPAD into a meter bridge for the first 8 channels. "
-                                "To do so, we need to create a VIRTUAL MIDI PORT. We don't want your DAW to know you have "
-                                "a LAUNCHPAD. We want it to interact with the VIRTUAL MIDI PORT instead.";
-    const juce::String kPortHeading = "Make a port:";
-    const juce::String kPrefsHeading = "Set up the port in MIDI Preferences:";
-    const juce::String kSettings = "Control Surface = MackieControl\nInput = None (VERY IMPORTANT, THIS NEEDS TO BE " + kNone + ".)\nOutput = your VIRTUAL MIDI PORT";
-    const juce::String kWarning = "WARNING: Even though we're hiding the LAUNCHPAD from the DAW, it might find it and "
-                                  "claim it for itself. Set the LAUNCHPAD control surface to " +
-                                  kNone + " to stop it.";
+    const juce::String introText = "This software turns your LAUNCHPAD into a meter bridge for the first 8 channels. "
+                                   "To do so, we need to create a VIRTUAL MIDI PORT. We don't want your DAW to know you have "
+                                   "a LAUNCHPAD. We want it to interact with the VIRTUAL MIDI PORT instead.";
+    const juce::String portHeadingText = "Make a port:";
+    const juce::String prefsHeadingText = "Set up the port in MIDI Preferences:";
+    const juce::String settingsText = "Control Surface = MackieControl\nInput = None (VERY IMPORTANT, THIS NEEDS TO BE " + noneText + ".)\nOutput = your VIRTUAL MIDI PORT";
+    const juce::String warningText = "WARNING: Even though we're hiding the LAUNCHPAD from the DAW, it might find it and "
+                                     "claim it for itself. Set the LAUNCHPAD control surface to " +
+                                     noneText + " to stop it.";
 
     void drawUnderline (juce::Graphics& g, float x, float underlineY, float width)
     {
@@ -79,25 +79,25 @@ void HelpPanel::paint (juce::Graphics& g)
     const auto x = (float) margin;
     const auto textW = (float) (getWidth() - 2 * margin);
     const float lineH = bodyFont.getHeight() + 5.0f;
-    float y = kTop;
+    float y = top;
 
-    const auto intro = body (kIntro);
-    const auto portHeading = heading (kPortHeading);
-    const auto prefsHeading = heading (kPrefsHeading);
-    const auto settings = body (kSettings);
-    const auto warning = body (kWarning);
+    const auto intro = body (introText);
+    const auto portHeading = heading (portHeadingText);
+    const auto prefsHeading = heading (prefsHeadingText);
+    const auto settings = body (settingsText);
+    const auto warning = body (warningText);
 
     const float links = (lineH + 2.0f) * 2.0f;
-    const float total = layoutHeight (intro, textW) + layoutHeight (portHeading, textW) + kHeadingGap + links + layoutHeight (prefsHeading, textW) + kHeadingGap + layoutHeight (settings, textW) + layoutHeight (warning, textW);
+    const float total = layoutHeight (intro, textW) + layoutHeight (portHeading, textW) + headingGap + links + layoutHeight (prefsHeading, textW) + headingGap + layoutHeight (settings, textW) + layoutHeight (warning, textW);
     const float available = (float) getHeight() - 40.0f - 30.0f;
     const float gap = std::max (10.0f, (available - total) / 3.0f);
 
     y += drawBlock (g, intro, x, y, textW) + gap;
-    y += drawBlock (g, portHeading, x, y, textW) + kHeadingGap;
+    y += drawBlock (g, portHeading, x, y, textW) + headingGap;
     y += drawLinkLine (g, y, "Mac: Ableton has a nice guide ", "here", ".", guideLinkRect);
     y += drawLinkLine (g, y, "Windows: install ", "loopMIDI", ".", loopMidiLinkRect);
     y += gap;
-    y += drawBlock (g, prefsHeading, x, y, textW) + kHeadingGap;
+    y += drawBlock (g, prefsHeading, x, y, textW) + headingGap;
     y += drawBlock (g, settings, x, y, textW) + gap;
     drawBlock (g, warning, x, y, textW);
 
@@ -129,7 +129,7 @@ float HelpPanel::drawLinkLine (juce::Graphics& g, float y, const juce::String& p
 
 void HelpPanel::drawFooter (juce::Graphics& g)
 {
-    const auto font = bodyFont.withHeight (kFooterHeight);
+    const auto font = bodyFont.withHeight (footerHeight);
     const float fh = font.getHeight();
     const float fy = (float) getHeight() - 20.0f - fh;
     const float textRight = (float) (getWidth() - margin);

@@ -10,10 +10,10 @@ namespace glow
 {
 namespace
 {
-    constexpr float kLargeKnob = 60.0f; // from here on: slower drags, larger figures
-    constexpr float kReadoutGap = 4.0f;
-    constexpr float kReadoutBoxHeight = 22.0f;
-    constexpr float kStrokeWidth = 2.0f;
+    constexpr float largeKnob = 60.0f; // from here on: slower drags, larger figures
+    constexpr float readoutGap = 4.0f;
+    constexpr float readoutBoxHeight = 22.0f;
+    constexpr float strokeWidth = 2.0f;
 } // namespace
 
 Knob::Knob (LookAndFeel_Tarnwell& lnf, float diameter, juce::String caption, juce::String unit)
@@ -26,8 +26,8 @@ Knob::Knob (LookAndFeel_Tarnwell& lnf, float diameter, juce::String caption, juc
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setWantsKeyboardFocus (true);
-    setRotaryParameters (kStartAngle, kEndAngle, true);
-    setMouseDragSensitivity (size >= kLargeKnob ? 320 : 200);
+    setRotaryParameters (startAngle, endAngle, true);
+    setMouseDragSensitivity (size >= largeKnob ? 320 : 200);
 }
 
 Knob::~Knob() = default;
@@ -39,7 +39,7 @@ int Knob::getPreferredWidth() const noexcept
 
 int Knob::getPreferredHeight() const noexcept
 {
-    return (int) std::floor (getCaptionHeight() + size + kReadoutGap + kReadoutBoxHeight);
+    return (int) std::floor (getCaptionHeight() + size + readoutGap + readoutBoxHeight);
 }
 
 float Knob::getCaptionHeight() const noexcept
@@ -49,7 +49,7 @@ float Knob::getCaptionHeight() const noexcept
 
 float Knob::getReadoutHeight() const noexcept
 {
-    return size >= kLargeKnob ? 18.0f : 13.0f;
+    return size >= largeKnob ? 18.0f : 13.0f;
 }
 
 juce::String Knob::getReadoutValueText() const
@@ -91,18 +91,18 @@ void Knob::paint (juce::Graphics& g)
     g.fillEllipse (cx - faceR, cy - faceR, faceR * 2.0f, faceR * 2.0f);
 
     const auto proportion = (float) valueToProportionOfLength (getValue());
-    const float angle = kStartAngle + proportion * (kEndAngle - kStartAngle);
-    const juce::PathStrokeType stroke (kStrokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const float angle = startAngle + proportion * (endAngle - startAngle);
+    const juce::PathStrokeType stroke (strokeWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     juce::Path track;
-    track.addCentredArc (cx, cy, arcR, arcR, 0.0f, kStartAngle, kEndAngle, true);
+    track.addCentredArc (cx, cy, arcR, arcR, 0.0f, startAngle, endAngle, true);
     g.setColour (theme::c (theme::rule));
     g.strokePath (track, stroke);
 
-    if (angle > kStartAngle + 0.001f)
+    if (angle > startAngle + 0.001f)
     {
         juce::Path value;
-        value.addCentredArc (cx, cy, arcR, arcR, 0.0f, kStartAngle, angle, true);
+        value.addCentredArc (cx, cy, arcR, arcR, 0.0f, startAngle, angle, true);
         g.setColour (theme::c (theme::accent));
         g.strokePath (value, stroke);
     }
@@ -119,7 +119,7 @@ void Knob::paint (juce::Graphics& g)
         g.drawText (label.toUpperCase(), getLocalBounds().withHeight (14), juce::Justification::centred, true);
     }
 
-    const juce::Rectangle<float> readoutArea { b.getX(), top + size + kReadoutGap, b.getWidth(), kReadoutBoxHeight };
+    const juce::Rectangle<float> readoutArea { b.getX(), top + size + readoutGap, b.getWidth(), readoutBoxHeight };
     fontcompat::layoutText (getReadout(), readoutArea.getWidth()).draw (g, readoutArea);
 }
 } // namespace glow

@@ -39,8 +39,8 @@ public:
         spaces and the suffix in smaller grey Inter. */
     juce::AttributedString getReadout() const;
 
-    static constexpr float kStartAngle = juce::MathConstants<float>::pi * 7.0f / 6.0f;
-    static constexpr float kEndAngle = juce::MathConstants<float>::pi * 8.0f / 3.0f;
+    static constexpr float startAngle = juce::MathConstants<float>::pi * 7.0f / 6.0f;
+    static constexpr float endAngle = juce::MathConstants<float>::pi * 8.0f / 3.0f;
 
 private:
     float getCaptionHeight() const noexcept;

@@ -10,9 +10,9 @@ namespace glow
 {
 namespace
 {
-    constexpr int kMediumWeight = 500;
-    constexpr int kLightWeight = 300;
-    constexpr float kCornerRadius = 2.0f;
+    constexpr int mediumWeight = 500;
+    constexpr int lightWeight = 300;
+    constexpr float cornerRadius = 2.0f;
 
     /** A label's font counts as heavy when JUCE calls it bold or when it is already one of the
         heavier Inter faces (JUCE only calls a style "bold" when its name says so). */
@@ -66,7 +66,7 @@ juce::String LookAndFeel_Tarnwell::sansFallbackFamily()
 
 juce::Font LookAndFeel_Tarnwell::interFont (float height, int weight) const
 {
-    const bool heavy = weight >= kMediumWeight;
+    const bool heavy = weight >= mediumWeight;
     const auto& typeface = (heavy && interMedium != nullptr) ? interMedium : interRegular;
 
     if (typeface != nullptr)
@@ -77,7 +77,7 @@ juce::Font LookAndFeel_Tarnwell::interFont (float height, int weight) const
 
 juce::Font LookAndFeel_Tarnwell::monoFont (float height, int weight) const
 {
-    const auto& typeface = (weight <= kLightWeight && monoLight != nullptr) ? monoLight : monoRegular;
+    const auto& typeface = (weight <= lightWeight && monoLight != nullptr) ? monoLight : monoRegular;
 
     if (typeface != nullptr)
         return fontcompat::fontOf (typeface, height);
@@ -147,7 +147,7 @@ juce::Font LookAndFeel_Tarnwell::getLabelFont (juce::Label& label)
 {
     const auto own = label.getFont();
     const float height = own.getHeight() > 0.0f ? own.getHeight() : 15.0f;
-    const int weight = isHeavy (own) ? kMediumWeight : 400;
+    const int weight = isHeavy (own) ? mediumWeight : 400;
     return interFont (height, weight).withExtraKerningFactor (own.getExtraKerningFactor());
 }
 
@@ -164,7 +164,7 @@ juce::Font LookAndFeel_Tarnwell::getPopupMenuFont()
 juce::Font LookAndFeel_Tarnwell::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
     const float height = buttonHeight >= 28 ? 14.0f : 13.0f;
-    const int weight = button.isColourSpecified (juce::TextButton::textColourOffId) ? kMediumWeight : 400;
+    const int weight = button.isColourSpecified (juce::TextButton::textColourOffId) ? mediumWeight : 400;
     return interFont (height, weight).withExtraKerningFactor (0.08f);
 }
 
@@ -174,11 +174,11 @@ void LookAndFeel_Tarnwell::drawComboBox (juce::Graphics& g, int width, int heigh
     const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) width, (float) height);
 
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
-    g.fillRoundedRectangle (bounds, kCornerRadius);
+    g.fillRoundedRectangle (bounds, cornerRadius);
 
     g.setColour (box.hasKeyboardFocus (true) ? theme::c (theme::ink)
                                              : box.findColour (juce::ComboBox::outlineColourId));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), cornerRadius, 1.0f);
 
     const float cx = (float) width - 9.0f;
     const float cy = (float) height / 2.0f;
@@ -261,9 +261,9 @@ void LookAndFeel_Tarnwell::drawButtonBackground (juce::Graphics& g, juce::Button
     }
 
     g.setColour (fill);
-    g.fillRoundedRectangle (bounds, kCornerRadius);
+    g.fillRoundedRectangle (bounds, cornerRadius);
     g.setColour (outline);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), kCornerRadius, 1.0f);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), cornerRadius, 1.0f);
 }
 
 void LookAndFeel_Tarnwell::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)

@@ -7,7 +7,7 @@ namespace glow
 {
 namespace
 {
-    constexpr int kBarHeight = 3;
+    constexpr int barHeight = 3;
 } // namespace
 
 ModeTab::ModeTab (LookAndFeel_Tarnwell& lnf, juce::String caption, juce::Colour accentColour)
@@ -37,12 +37,12 @@ void ModeTab::paint (juce::Graphics& g)
     if (active)
     {
         g.setColour (accent);
-        g.fillRect (0, 0, getWidth(), kBarHeight);
+        g.fillRect (0, 0, getWidth(), barHeight);
     }
 
     g.setFont (lookAndFeel.interFont (16.0f, 400).withExtraKerningFactor (0.08f));
     g.setColour (theme::c (active ? theme::ink : theme::mutedInk));
-    g.drawText (text.toUpperCase(), getLocalBounds().withTrimmedTop (kBarHeight), juce::Justification::centred, true);
+    g.drawText (text.toUpperCase(), getLocalBounds().withTrimmedTop (barHeight), juce::Justification::centred, true);
 }
 
 void ModeTab::mouseDown (const juce::MouseEvent&)

@@ -8,10 +8,10 @@ namespace glow
 namespace
 {
     // A 14-pixel caption, a 2-pixel gap and an 8-pixel dot, centred vertically as one block.
-    constexpr int kCaptionHeight = 14;
-    constexpr int kBlockHeight = 24;
-    constexpr int kDotSize = 8;
-    constexpr int kDotTop = kCaptionHeight + 2;
+    constexpr int captionHeight = 14;
+    constexpr int blockHeight = 24;
+    constexpr int dotSize = 8;
+    constexpr int dotTop = captionHeight + 2;
 } // namespace
 
 MonoButton::MonoButton (LookAndFeel_Tarnwell& lnf)
@@ -33,13 +33,13 @@ void MonoButton::paintButton (juce::Graphics& g, bool isHighlighted, bool)
         g.fillRoundedRectangle (b.toFloat(), 2.0f);
     }
 
-    const int top = b.getY() + (b.getHeight() - kBlockHeight) / 2;
+    const int top = b.getY() + (b.getHeight() - blockHeight) / 2;
 
     g.setFont (lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f));
     g.setColour (theme::c (theme::accent));
-    g.drawText ("MONO", b.getX(), top, b.getWidth(), kCaptionHeight, juce::Justification::centred, true);
+    g.drawText ("MONO", b.getX(), top, b.getWidth(), captionHeight, juce::Justification::centred, true);
 
-    const juce::Rectangle<float> dot ((float) (b.getCentreX() - kDotSize / 2), (float) (top + kDotTop), (float) kDotSize, (float) kDotSize);
+    const juce::Rectangle<float> dot ((float) (b.getCentreX() - dotSize / 2), (float) (top + dotTop), (float) dotSize, (float) dotSize);
 
     if (getToggleState())
     {

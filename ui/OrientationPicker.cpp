@@ -9,12 +9,12 @@ namespace glow
 {
 namespace
 {
-    constexpr float kArrowSize = 9.0f;
-    constexpr float kArrowCornerRadius = 1.05f;
+    constexpr float arrowSize = 9.0f;
+    constexpr float arrowCornerRadius = 1.05f;
 
     /** Arrow direction (0 up, 1 right, 2 down, 3 left) of each slot of each edge's cluster; each
         cluster is the one before turned a quarter turn clockwise. */
-    constexpr int kArrowDirs[4][4] = {
+    constexpr int arrowDirs[4][4] = {
         { 0, 2, 3, 1 },
         { 1, 3, 0, 2 },
         { 3, 1, 0, 2 },
@@ -22,8 +22,8 @@ namespace
     };
 
     /** Each arrow sits 1.5 pixels towards its tip, by direction. */
-    constexpr float kNudgeX[4] = { 0.0f, 1.5f, 0.0f, -1.5f };
-    constexpr float kNudgeY[4] = { -1.5f, 0.0f, 1.5f, 0.0f };
+    constexpr float nudgeX[4] = { 0.0f, 1.5f, 0.0f, -1.5f };
+    constexpr float nudgeY[4] = { -1.5f, 0.0f, 1.5f, 0.0f };
 } // namespace
 
 juce::Point<float> unitVec (juce::Point<float> from, juce::Point<float> to)
@@ -117,7 +117,7 @@ void OrientationPicker::drawArrowClusters (juce::Graphics& g, juce::Rectangle<fl
 
     for (int e = 0; e < 4; ++e)
     {
-        const bool selected = kEdgeToOrient[(size_t) e] == selectedOrientation;
+        const bool selected = edgeToOrient[(size_t) e] == selectedOrientation;
         const bool horizontal = (e == 0 || e == 2);
         const float cx = centres[e].x;
         const float cy = centres[e].y;
@@ -144,8 +144,8 @@ void OrientationPicker::drawArrowClusters (juce::Graphics& g, juce::Rectangle<fl
         g.setColour (theme::c (selected ? theme::paper : theme::rule));
         for (int i = 0; i < 4; ++i)
         {
-            const int d = kArrowDirs[e][i];
-            g.fillPath (makeArrowPath (slots[i].x + kNudgeX[d], slots[i].y + kNudgeY[d], kArrowSize, kArrowSize, d, kArrowCornerRadius));
+            const int d = arrowDirs[e][i];
+            g.fillPath (makeArrowPath (slots[i].x + nudgeX[d], slots[i].y + nudgeY[d], arrowSize, arrowSize, d, arrowCornerRadius));
         }
     }
 }
@@ -175,6 +175,6 @@ void OrientationPicker::mouseUp (const juce::MouseEvent& e)
     const auto edge = edgeAt (e.position);
 
     if (edge >= 0 && onChoose != nullptr)
-        onChoose (kEdgeToOrient[(size_t) edge]);
+        onChoose (edgeToOrient[(size_t) edge]);
 }
 } // namespace glow

@@ -17,7 +17,7 @@ class OrientationPicker : public juce::Component
 public:
     /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter;
         drawing and clicking use the same table. */
-    static constexpr std::array<int, 4> kEdgeToOrient { 0, 3, 1, 2 };
+    static constexpr std::array<int, 4> edgeToOrient { 0, 3, 1, 2 };
 
     OrientationPicker();
 

@@ -12,8 +12,8 @@ float stringWidth (const juce::Font& font, const juce::String& text)
 
 const juce::StringArray& highlightPhrases()
 {
-    static const juce::StringArray kHighlights { "LAUNCHPAD", "VIRTUAL MIDI PORT", "MCU METER" };
-    return kHighlights;
+    static const juce::StringArray highlights { "LAUNCHPAD", "VIRTUAL MIDI PORT", "MCU METER" };
+    return highlights;
 }
 
 void appendHighlighted (juce::AttributedString& attributed,

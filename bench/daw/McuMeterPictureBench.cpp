@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double kTickMs = 1000.0 / 120.0;
+constexpr double tickMs = 1000.0 / 120.0;
 
 // One output tick while connected, with meters rising and falling so that the smoothing runs:
 // before each tick one strip in turn receives the top code, which keeps the DAW connected (the
@@ -23,7 +23,7 @@ void BM_McuMeterPictureConnected (benchmark::State& state)
     {
         meters.process (juce::MidiMessage::channelPressureChange (1, strip * 16 + 13), now);
         strip = (strip + 1) % 8;
-        now += kTickMs;
+        now += tickMs;
         benchmark::DoNotOptimize (picture.paint (meters, now));
         benchmark::ClobberMemory();
     }

@@ -24,7 +24,7 @@ void BM_ButterflyBuildGrid (benchmark::State& state)
         butterfly.shiftHistory (meter);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (butterfly.buildGrid (meter, glow::Orientation::LeftToRight, false));
+        benchmark::DoNotOptimize (butterfly.buildGrid (meter, glow::Orientation::leftToRight, false));
 }
 BENCHMARK (BM_ButterflyBuildGrid);
 

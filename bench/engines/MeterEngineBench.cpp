@@ -7,26 +7,26 @@
 
 namespace
 {
-constexpr int kBlockSize = 512;
+constexpr int blockSize = 512;
 
 // Every block rises above the level: the fall loop never runs. A one-sample silent block before
 // each lowers the level a hair below the block peak again.
 void BM_MeterProcessBlockRising (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.applySettings ({ 48000.0, glow::MeterStyle::Center, -23.4f, 12.0f, 0.0f, 300.0f });
-    std::vector<float> block (kBlockSize, 0.5f);
+    engine.applySettings ({ 48000.0, glow::MeterStyle::center, -23.4f, 12.0f, 0.0f, 300.0f });
+    std::vector<float> block (blockSize, 0.5f);
     block[100] = 2.0f;
     const auto silence = 0.0f;
 
     for (auto _ : state)
     {
         engine.processBlock (0, &silence, 1);
-        engine.processBlock (0, block.data(), kBlockSize);
+        engine.processBlock (0, block.data(), blockSize);
         benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed (state.iterations() * kBlockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
 BENCHMARK (BM_MeterProcessBlockRising);
 
@@ -35,26 +35,26 @@ BENCHMARK (BM_MeterProcessBlockRising);
 void BM_MeterProcessBlockFalling (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.applySettings ({ 48000.0, glow::MeterStyle::Center, -23.4f, 12.0f, 0.0f, 300.0f });
-    const std::vector<float> block (kBlockSize, 0.01f);
+    engine.applySettings ({ 48000.0, glow::MeterStyle::center, -23.4f, 12.0f, 0.0f, 300.0f });
+    const std::vector<float> block (blockSize, 0.01f);
     const auto fullScale = 1.0f;
 
     for (auto _ : state)
     {
         engine.processBlock (0, &fullScale, 1);
-        engine.processBlock (0, block.data(), kBlockSize);
+        engine.processBlock (0, block.data(), blockSize);
         benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed (state.iterations() * kBlockSize);
+    state.SetItemsProcessed (state.iterations() * blockSize);
 }
 BENCHMARK (BM_MeterProcessBlockFalling);
 
 void BM_MeterGetChannelState (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    const std::vector<float> block (kBlockSize, 0.3f);
-    engine.processBlock (0, block.data(), kBlockSize);
+    const std::vector<float> block (blockSize, 0.3f);
+    engine.processBlock (0, block.data(), blockSize);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (engine.getChannelState (0));

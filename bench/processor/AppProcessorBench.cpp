@@ -5,8 +5,8 @@
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlock = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
 // A stereo 512-sample block at 48 kHz through the whole processor, with a drain after every
 // block as the timer would do. The throttle makes one block in ~1.6 due; `due` picks which
@@ -17,18 +17,18 @@ void runProcessBlock (benchmark::State& state, int style, bool due)
     glow::AppProcessor processor;
     auto* styleParameter = processor.getAPVTS().getParameter (glow::ids::meterStyle);
     styleParameter->setValueNotifyingHost (styleParameter->convertTo0to1 ((float) style));
-    processor.setRateAndBufferSizeDetails (kSampleRate, kBlock);
-    processor.prepareToPlay (kSampleRate, kBlock);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     std::vector<glow::MidiMsg> drained;
     juce::Random random (42);
-    std::vector<juce::AudioBuffer<float>> noise (16, juce::AudioBuffer<float> (2, kBlock));
+    std::vector<juce::AudioBuffer<float>> noise (16, juce::AudioBuffer<float> (2, blockSize));
 
     for (auto& b : noise)
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < kBlock; ++i)
+            for (int i = 0; i < blockSize; ++i)
                 b.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
     double accumulator = 0.0;
@@ -42,7 +42,7 @@ void runProcessBlock (benchmark::State& state, int style, bool due)
         buffer.makeCopyOf (noise[(size_t) block % noise.size()]);
         buffer.applyGain (level);
 
-        accumulator += kBlock;
+        accumulator += blockSize;
         const auto isDue = accumulator >= 800.0;
         if (isDue)
             accumulator -= 800.0;

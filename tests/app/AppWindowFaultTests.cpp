@@ -17,10 +17,10 @@ namespace
 using namespace glow;
 using namespace glow::test;
 
-constexpr std::uint8_t kClassicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
+constexpr std::uint8_t classicRows[8] = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
 
 juce::File settingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.settings"); }
-juce::File mcuFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
+juce::File dawSettingsFile() { return settingsFolder().getChildFile ("Glowstack Launchpad Mini MK3.mcu"); }
 
 // Style Center at a full-scale stereo input: channel columns 3 and 4, meter cells 2..7 lit, turned
 // as the orientation says.
@@ -34,7 +34,7 @@ glow::Grid8x8 meterPicture (int orientation)
         {
             const std::pair<int, int> places[4] = { { cell, column }, { 7 - cell, 7 - column }, { column, 7 - cell }, { 7 - column, cell } };
             const auto [row, col] = places[orientation];
-            grid[(size_t) row][(size_t) col] = kClassicRows[cell];
+            grid[(size_t) row][(size_t) col] = classicRows[cell];
         }
     }
 
@@ -109,7 +109,7 @@ protected:
     // Every pad shows the picture, every button is dark, and the device understood every message.
     void expectWholePicture (const glow::Grid8x8& picture)
     {
-        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
         EXPECT_TRUE (launchpad().getErrors().isEmpty());
 
         for (int row = 0; row < 8; ++row)
@@ -139,13 +139,13 @@ TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
     tick(); // 20 go out
     EXPECT_TRUE (log.take().isEmpty());
     tick(); // 5 go out, the sixth fails with 25 waiting
-    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + kDash + " device may have disconnected (queue depth: 25)"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + dash + " device may have disconnected (queue depth: 25)"));
     EXPECT_TRUE (window->getScheduler().getAudioQueue().empty());
 
     setParameter (ids::orientation, 3.0f);
     produceFrame();
     tick();
-    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + kDash + " device may have disconnected (queue depth: 1)"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + dash + " device may have disconnected (queue depth: 1)"));
 
     takeOverAgain();
     expectWholePicture (meterPicture (3));
@@ -173,11 +173,11 @@ TEST_F (AppWindowFaultTest, FailureInDawModeAndDuringTheSwitchToAudio)
     };
 
     const Case cases[] = {
-        { "a DAW tick", newCodes, { "in MCU mode " + kDash + " device may have disconnected (queue depth: 1)" }, true, [this]
+        { "a DAW tick", newCodes, { "in MCU mode " + dash + " device may have disconnected (queue depth: 1)" }, true, [this]
           { return window->getDawPort().picture(); } },
         { "the switch to audio", [this]
           { setParameter (ids::mode, 0.0f); },
-          { "MODE SWITCH " + kArrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" },
+          { "MODE SWITCH " + arrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" },
           false,
           []
           { return meterPicture (0); } },
@@ -214,7 +214,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
         launchpad().failSendsAfter (sendsBeforeFailure);
         window.reset();
         EXPECT_TRUE (hasLinesInOrder (log.take(), { "MIDI send failed during shutdown reset", "Shutdown: Launchpad blanked" }));
-        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+        EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
 
         launchpad().failSendsAfter (-1);
         startMetering();
@@ -287,7 +287,7 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
     // Back again (powered up in Live mode, dark): reconnected once a statistics window, taken
     // over, and the whole current picture painted.
     ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_TRUE (hasLinesInOrder (tickUntilLogged ("Launchpad reconnected: "), { "Launchpad reconnected: " + launchpadName, "body deferred" }));
     EXPECT_EQ (window->getLaunchpadLink().getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
 
@@ -316,7 +316,7 @@ TEST_F (AppWindowFaultTest, LaunchpadRepluggedBetweenTwoChecksIsTakenOverAgain)
     tick (2);
     produceFrame();
     tick();
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     expectWholePicture (meterPicture (0));
     EXPECT_TRUE (tickUntilLogged ("Launchpad").isEmpty());
 }
@@ -373,7 +373,7 @@ struct DamagedFiles
 {
     const char* what;
     juce::MemoryBlock settings;
-    juce::MemoryBlock mcu;
+    juce::MemoryBlock daw;
 };
 
 juce::MemoryBlock textBlock (const juce::String& text)
@@ -384,11 +384,11 @@ juce::MemoryBlock textBlock (const juce::String& text)
 std::vector<DamagedFiles> damagedFiles()
 {
     const auto validSettings = propertiesXml ("  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n  <VALUE name=\"filterState\" val=\"" + wrongTypedFilterState() + "\"/>\n");
-    const auto validMcu = propertiesXml ("  <VALUE name=\"mcuPortName\" val=\"Glowstack Virtual DAW\"/>\n");
+    const auto validDawSettings = propertiesXml ("  <VALUE name=\"mcuPortName\" val=\"Glowstack Virtual DAW\"/>\n");
 
     return {
         { "garbage bytes", garbage (1), garbage (2) },
-        { "truncated XML", textBlock (validSettings.substring (0, validSettings.length() / 2)), textBlock (validMcu.substring (0, 70)) },
+        { "truncated XML", textBlock (validSettings.substring (0, validSettings.length() / 2)), textBlock (validDawSettings.substring (0, 70)) },
         { "wrong types",
           textBlock (propertiesXml ("  <VALUE name=\"audioSetup\" val=\"12\"/>\n  <VALUE name=\"shouldMuteInput\" val=\"banana\"/>\n"
                                     "  <VALUE name=\"filterState\" val=\"" +
@@ -413,7 +413,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
         settingsFolder().deleteRecursively();
         settingsFolder().createDirectory();
         ASSERT_TRUE (settingsFile().replaceWithData (files.settings.getData(), files.settings.getSize()));
-        ASSERT_TRUE (mcuFile().replaceWithData (files.mcu.getData(), files.mcu.getSize()));
+        ASSERT_TRUE (dawSettingsFile().replaceWithData (files.daw.getData(), files.daw.getSize()));
 
         start (false);
         auto& tree = processor().getAPVTS();
@@ -433,7 +433,7 @@ TEST_F (AppWindowFaultTest, DamagedSettingsFilesStartOnDefaultsAndAreRewritten)
         window.reset();
 
         EXPECT_TRUE (isPropertiesFile (settingsFile())) << settingsFile().loadFileAsString();
-        EXPECT_TRUE (isPropertiesFile (mcuFile())) << mcuFile().loadFileAsString();
+        EXPECT_TRUE (isPropertiesFile (dawSettingsFile())) << dawSettingsFile().loadFileAsString();
 
         start (false); // and the rewritten files start the app again
         EXPECT_EQ (processor().getAPVTS().getRawParameterValue (ids::meterStyle)->load(), 1.0f);
@@ -465,7 +465,7 @@ TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
 
     EXPECT_FALSE (standaloneLogFile().exists());
     EXPECT_EQ (logFolder.loadFileAsString(), juce::String ("not a folder"));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_TRUE (launchpad().getErrors().isEmpty());
     logFolder.deleteFile();
 }

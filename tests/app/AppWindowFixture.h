@@ -20,10 +20,10 @@
 
 namespace glow::test
 {
-inline const juce::String kArrow = juce::String::fromUTF8 ("\xe2\x86\x92");
-inline const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-inline constexpr double kSampleRate = 44100.0;
-inline constexpr int kDueBlock = 735; // one 60 Hz frame at 44.1 kHz
+inline const juce::String arrow = juce::String::fromUTF8 ("\xe2\x86\x92");
+inline const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+inline constexpr double sampleRate = 44100.0;
+inline constexpr int dueBlock = 735; // one 60 Hz frame at 44.1 kHz
 
 inline std::vector<std::uint8_t> bytesOf (const juce::MidiMessage& message)
 {
@@ -72,9 +72,9 @@ protected:
     // One stereo block at a constant level with a due frame, as the audio thread would run it.
     void produceFrame (float level = 1.0f)
     {
-        juce::AudioBuffer<float> buffer (2, kDueBlock);
+        juce::AudioBuffer<float> buffer (2, dueBlock);
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, kDueBlock);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, dueBlock);
         juce::MidiBuffer midi;
         processor().processBlock (buffer, midi);
     }
@@ -127,7 +127,7 @@ protected:
         window = std::make_unique<AppWindow> (&ports);
         window->getScheduler().stopTicking();
         window->getDawPort().setClock (manualClock());
-        processor().prepareToPlay (kSampleRate, kDueBlock);
+        processor().prepareToPlay (sampleRate, dueBlock);
     }
 
     void tick (int count = 1) override

@@ -85,7 +85,7 @@ TEST_F (AppWindowTest, RememberedLaunchpadIsTakenOverThenPainted)
     tick(); // the first normal tick drains the processor
     ASSERT_EQ (launchpad().getMessageCount(), 3);
     EXPECT_EQ (launchpad().getMessages()[2].size(), 328u);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     EXPECT_EQ (launchpad().getPad (7, 3), glow::Color::toRGB (0x7F));
     EXPECT_EQ (launchpad().getPad (2, 4), glow::Color::toRGB (0x3F));
     EXPECT_EQ (launchpad().getPad (1, 4), glow::Color::Rgb {});
@@ -126,8 +126,8 @@ TEST_F (AppWindowTest, DeviceChanges)
     ports.chooseLaunchpad (VirtualMidiPorts::otherOutputId);
     EXPECT_TRUE (hasLinesInOrder (log.take(), { "Launchpad released: Launchpad Mini MK3 (virtual)", "takeover triggered (id: virtual-other-out)", "MIDI output changed: virtual-other-out" }));
     ASSERT_EQ (launchpad().getMessageCount(), before + 2);
-    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (glow::Midi::LiveMode)));
-    EXPECT_EQ (launchpad().getMode(), glow::LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMessages().back(), bytesOf (glow::progModeMessage (glow::Midi::liveMode)));
+    EXPECT_EQ (launchpad().getMode(), glow::LaunchpadEmulator::Mode::live);
     EXPECT_EQ (launchpad().getPad (0, 0), (glow::Color::Rgb {}));
 
     // B -> none: B is released too; A, no longer chosen, gets nothing more.
@@ -150,7 +150,7 @@ TEST_F (AppWindowTest, ShutdownResetIsSentOnce)
     ASSERT_GE (messages.size(), 2u);
     EXPECT_EQ (messages[messages.size() - 2], bytesOf (glow::surfaceFillMessage ({ 0, 0, 0 })));
     EXPECT_EQ (messages.back(), bytesOf (glow::progModeMessage (0)));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_TRUE (hasLineContaining (log.take(), "Shutdown: Launchpad blanked"));
 }
 
@@ -178,7 +178,7 @@ TEST_F (AppWindowTest, ChangedSettingsAreWrittenWithinAStatisticsWindowAndOnlyTh
     ASSERT_TRUE (state.fromBase64Encoding (audioSettings.getValue ("filterState")));
     glow::AppProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (restored.getOrientation(), Orientation::LeftToRight);
+    EXPECT_EQ (restored.getOrientation(), Orientation::leftToRight);
 
     juce::PropertiesFile dawSettings (dawFile, SettingsFolder::options (".mcu"));
     EXPECT_EQ (dawSettings.getValue (settingsKeys::dawPortName), "Port X");

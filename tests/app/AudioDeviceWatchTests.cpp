@@ -15,9 +15,9 @@ namespace
 using namespace glow;
 using namespace glow::test;
 
-const juce::String kDash = juce::String::fromUTF8 ("\xe2\x80\x94");
-constexpr double kRate = 44100.0;
-constexpr int kBlock = 735;
+const juce::String dash = juce::String::fromUTF8 ("\xe2\x80\x94");
+constexpr double rate = 44100.0;
+constexpr int blockSize = 735;
 
 class FakeDevice : public juce::AudioIODevice
 {
@@ -29,9 +29,9 @@ public:
 
     juce::StringArray getOutputChannelNames() override { return {}; }
     juce::StringArray getInputChannelNames() override { return { "left in", "right in", "third in" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { kRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { kBlock }; }
-    int getDefaultBufferSize() override { return kBlock; }
+    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+    int getDefaultBufferSize() override { return blockSize; }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger&, double, int) override
     {
@@ -46,8 +46,8 @@ public:
     void stop() override { playing = false; }
     bool isPlaying() override { return playing; }
     juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return kBlock; }
-    double getCurrentSampleRate() override { return kRate; }
+    int getCurrentBufferSizeSamples() override { return blockSize; }
+    double getCurrentSampleRate() override { return rate; }
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return {}; }
     juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
@@ -102,8 +102,8 @@ protected:
         juce::Logger::setCurrentLogger (&log);
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (present));
         ASSERT_EQ (manager.initialise (2, 0, nullptr, false), juce::String());
-        processor.setRateAndBufferSizeDetails (kRate, kBlock); // as the device's player does
-        processor.prepareToPlay (kRate, kBlock);
+        processor.setRateAndBufferSizeDetails (rate, blockSize); // as the device's player does
+        processor.prepareToPlay (rate, blockSize);
         watch = std::make_unique<AudioDeviceWatch> (manager, processor, [this]
                                                     { return clockMs; });
     }
@@ -133,9 +133,9 @@ protected:
 
     void loudBlock()
     {
-        juce::AudioBuffer<float> buffer (2, kBlock);
+        juce::AudioBuffer<float> buffer (2, blockSize);
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, kBlock);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0f, blockSize);
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
     }
@@ -170,13 +170,13 @@ TEST_F (AudioDeviceWatchTest, NoDeviceIsAWarningWithTheReason)
     present = false;
     manager.getCurrentDeviceTypeObject()->scanForDevices();
     watch->logCurrentDevice();
-    EXPECT_EQ (log.take(), juce::StringArray ("WARNING: no audio device could be opened " + kDash + " No such device: fake"));
+    EXPECT_EQ (log.take(), juce::StringArray ("WARNING: no audio device could be opened " + dash + " No such device: fake"));
 
     auto setup = manager.getAudioDeviceSetup();
     setup.inputDeviceName = {};
     manager.setAudioDeviceSetup (setup, true);
     watch->logCurrentDevice();
-    EXPECT_TRUE (hasLineContaining (log.take(), "could be opened " + kDash + " none available"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "could be opened " + dash + " none available"));
 }
 
 // Blocks stop: one warning, the meter falls dark on silence the watch feeds it, the retries find
@@ -191,7 +191,7 @@ TEST_F (AudioDeviceWatchTest, AStoppedDeviceFallsDarkIsRetriedAndComesBack)
 
     present = false;
     window (false);
-    EXPECT_EQ (log.take(), juce::StringArray ("WARNING: audio device stopped " + kDash + " Fake / fake"));
+    EXPECT_EQ (log.take(), juce::StringArray ("WARNING: audio device stopped " + dash + " Fake / fake"));
     EXPECT_TRUE (watch->isStopped());
 
     window (false); // one second of silence and a retry that finds no device

@@ -54,7 +54,7 @@ protected:
     DawPort port { ports };
 };
 
-const Bytes kDeviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
+const Bytes deviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
 } // namespace
 
 //==============================================================================
@@ -145,7 +145,7 @@ TEST_F (DawPortTest, TheOwnPortIsMadeAndAnswersTheHandshake)
     EXPECT_TRUE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
     EXPECT_TRUE (port.isListed());
 
-    ports.sendFromInput (VirtualMidiPorts::ownInputId, juce::MidiMessage (kDeviceQuery.data(), (int) kDeviceQuery.size()));
+    ports.sendFromInput (VirtualMidiPorts::ownInputId, juce::MidiMessage (deviceQuery.data(), (int) deviceQuery.size()));
     ports.waitUntilDelivered();
     log.take();
     port.answerHandshake();
@@ -169,7 +169,7 @@ TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
     fromDaw ({ 0x90, 0x08, 0x7F }); // note 8: not the meters'
     fromDaw ({ 0xB0, 0x10, 0x41 }); // a controller: not the meters'
     fromDaw ({ 0xD0 });             // cut short: not the meters'
-    fromDaw (kDeviceQuery);
+    fromDaw (deviceQuery);
     EXPECT_EQ (port.takeInboundCount(), 7);
     EXPECT_EQ (port.takeInboundCount(), 0);
 
@@ -289,7 +289,7 @@ TEST_F (DawPortTest, HandshakeNeedsAnOpenOutput)
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, false);
     openDawPort();
 
-    fromDaw (kDeviceQuery);
+    fromDaw (deviceQuery);
     log.take();
     port.answerHandshake();
     EXPECT_TRUE (log.take().isEmpty());

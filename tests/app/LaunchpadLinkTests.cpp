@@ -72,7 +72,7 @@ TEST_F (LaunchpadLinkTest, TakeoverSendsTheModeAtOnceAndTheBlankingTwoTicksLater
 
     ASSERT_TRUE (link.takeOverRemembered ({}));
     EXPECT_EQ (launchpad().getMessages(), (std::vector<Bytes> { takeover[0] }));
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::programmer);
     EXPECT_EQ (link.getTakeoverCountdown(), LaunchpadLink::takeoverTicks);
     EXPECT_TRUE (hasLineContaining (log.take(), "body deferred"));
 
@@ -94,7 +94,7 @@ TEST_F (LaunchpadLinkTest, ShutdownAndChoosingAnotherDeviceHandTheLaunchpadBack)
     auto before = (size_t) launchpad().getMessageCount();
     link.sendShutdownReset();
     EXPECT_EQ (receivedSince (before), reset);
-    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (launchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_EQ (log.take(), juce::StringArray ("Shutdown: Launchpad blanked and returned to Live mode"));
 
     // Chosen away from: the Launchpad is released through a connection of its own, and the new
@@ -250,6 +250,6 @@ TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
 
         const auto messages = device.getMessages();
         EXPECT_EQ (std::vector<Bytes> (messages.begin() + (long) beforeRetake, messages.end()), bytesOf (takeoverSequence())) << c.name;
-        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Programmer) << c.name;
+        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::programmer) << c.name;
     }
 }

@@ -51,7 +51,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 1.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + kArrow + " DAW"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + arrow + " DAW"));
     EXPECT_TRUE (modeSwitch->isDawActive());
     EXPECT_TRUE (processor().isDawMode());
     pump->pumpDaw ({}); // the blank DAW picture repaints every pad
@@ -64,7 +64,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 
     setParameter (ids::mode, 0.0f);
     modeSwitch->follow (false);
-    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + kArrow + " Audio"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "MODE SWITCH " + arrow + " Audio"));
     EXPECT_FALSE (modeSwitch->isDawActive());
     EXPECT_EQ (launchpad().getPad (7, 0), Color::Rgb {}); // blanked at once
 
@@ -73,8 +73,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
     EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
 }
 
-// An opening closes the port open first; no name closes it and opens nothing. An opened port is
-// followed by the note about the Launchpad's input (the only test that holds it whole).
+// An opening closes the port open first; no name closes it and opens nothing.
 TEST_F (ModeSwitchTest, OpeningTheDawPortClosesTheOneOpenFirst)
 {
     start();
@@ -83,9 +82,7 @@ TEST_F (ModeSwitchTest, OpeningTheDawPortClosesTheOneOpenFirst)
 
     modeSwitch->openDawPort (VirtualMidiPorts::dawPortName);
     EXPECT_TRUE (dawPort->isOpen());
-    const auto lines = log.take();
-    ASSERT_FALSE (lines.isEmpty());
-    EXPECT_EQ (lines[lines.size() - 1], "NOTE: Launchpad MIDI input not yet opened " + kDash + " bank switching requires opening the Launchpad as both input and output.");
+    EXPECT_TRUE (hasLineContaining (log.take(), "MCU input opened: Glowstack Virtual DAW"));
 
     modeSwitch->openDawPort ("No such port");
     EXPECT_FALSE (dawPort->isOpen());
@@ -111,7 +108,7 @@ TEST_F (ModeSwitchTest, AMissingDawPortIsRetriedAtEachCheckAndReportedOnce)
         followASecond();
     EXPECT_LE (ports.getListingCount() - listingsBefore, 11); // the switch's opening, then once a second
     const auto lines = log.take();
-    EXPECT_TRUE (hasLinesInOrder (lines, { "MODE SWITCH " + kArrow + " DAW", "MCU port not found: Glowstack Virtual DAW" }));
+    EXPECT_TRUE (hasLinesInOrder (lines, { "MODE SWITCH " + arrow + " DAW", "MCU port not found: Glowstack Virtual DAW" }));
     EXPECT_EQ (countLinesContaining (lines, "MCU port not found"), 1) << "reported once, not on every retry";
     EXPECT_TRUE (processor().isDawMode()); // all along: nothing queues up for the audio meter
 

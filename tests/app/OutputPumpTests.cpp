@@ -58,7 +58,7 @@ TEST_F (OutputPumpTest, AFailedSendDropsTheQueueWithItsDepth)
 
     launchpad().failSendsAfter (0);
     pump->pumpAudio (processor());
-    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + kDash + " device may have disconnected (queue depth: 3)"));
+    EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + dash + " device may have disconnected (queue depth: 3)"));
     EXPECT_TRUE (pump->getAudioQueue().empty());
     EXPECT_EQ (pump->takeTraffic().audioSent, 0);
 }

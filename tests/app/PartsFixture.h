@@ -37,7 +37,7 @@ protected:
             while (link->continueTakeover())
                 ;
 
-        audioProcessor.prepareToPlay (kSampleRate, kDueBlock);
+        audioProcessor.prepareToPlay (sampleRate, dueBlock);
         log.take();
     }
 

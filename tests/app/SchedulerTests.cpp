@@ -40,7 +40,7 @@ protected:
         if (link->takeOverRemembered ({}))
             scheduler->repaintLaunchpad();
 
-        audioProcessor.prepareToPlay (kSampleRate, kDueBlock);
+        audioProcessor.prepareToPlay (sampleRate, dueBlock);
     }
 
     // Starts with the Launchpad and lets the takeover finish.
@@ -88,7 +88,7 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
 {
     startTakenOver();
     dawPortName = VirtualMidiPorts::dawPortName;
-    setParameter (ids::orientation, (float) Orientation::LeftToRight);
+    setParameter (ids::orientation, (float) Orientation::leftToRight);
     setParameter (ids::mode, 1.0f);
     tick();
     ASSERT_TRUE (dawPort->isOpen());
@@ -98,10 +98,10 @@ TEST_F (SchedulerTest, TheDawPictureIsUprightAndTheDeviceGetsItTurned)
     tick();
 
     const auto upright = scheduler->getDawPicture();
-    EXPECT_NE (upright[7][0], Color::Off); // strip 1 rises from the bottom of the left column
-    EXPECT_EQ (upright[7][1], Color::Off);
+    EXPECT_NE (upright[7][0], Color::off); // strip 1 rises from the bottom of the left column
+    EXPECT_EQ (upright[7][1], Color::off);
 
-    const auto pads = turned (upright, Orientation::LeftToRight);
+    const auto pads = turned (upright, Orientation::leftToRight);
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
             EXPECT_EQ (launchpad().getPad (row, col), Color::toRGB (pads[(size_t) row][(size_t) col])) << row << ", " << col;

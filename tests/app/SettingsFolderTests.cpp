@@ -16,8 +16,8 @@ namespace
 using namespace glow;
 using namespace glow::test;
 
-const juce::String kSettings = "Glowstack Launchpad Mini MK3.settings";
-const juce::String kMcu = "Glowstack Launchpad Mini MK3.mcu";
+const juce::String settingsFileName = "Glowstack Launchpad Mini MK3.settings";
+const juce::String dawSettingsFileName = "Glowstack Launchpad Mini MK3.mcu";
 
 #if JUCE_LINUX || JUCE_BSD
 // Sets XDG_CONFIG_HOME (or unsets it, given nothing) for one scope.
@@ -46,7 +46,7 @@ private:
     std::optional<juce::String> previous;
 };
 
-juce::String mcuFileText (const juce::String& portName)
+juce::String dawSettingsText (const juce::String& portName)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"mcuPortName\" val=\"" + portName + "\"/>\n</PROPERTIES>\n";
 }
@@ -93,8 +93,8 @@ TEST (SettingsFolder, FollowsTheXdgConfigHome)
         const ScopedConfigHome configHome (c.configHome);
         SCOPED_TRACE (c.configHome.value_or ("(unset)"));
         EXPECT_EQ (SettingsFolder::folder(), c.expected);
-        EXPECT_EQ (SettingsFolder::file (".settings"), c.expected.getChildFile (kSettings));
-        EXPECT_EQ (SettingsFolder::file (".mcu"), c.expected.getChildFile (kMcu));
+        EXPECT_EQ (SettingsFolder::file (".settings"), c.expected.getChildFile (settingsFileName));
+        EXPECT_EQ (SettingsFolder::file (".mcu"), c.expected.getChildFile (dawSettingsFileName));
         EXPECT_EQ (standaloneLogFile(), c.expected.getChildFile ("Glowstack Launchpad Mini MK3.log"));
     }
 
@@ -105,39 +105,39 @@ TEST (SettingsFolder, FollowsTheXdgConfigHome)
 //==============================================================================
 TEST_F (SettingsMoveTest, MovesBothFilesAndRemovesTheEmptyOldFolder)
 {
-    write (from().getChildFile (kSettings), "settings");
-    write (from().getChildFile (kMcu), "mcu");
+    write (from().getChildFile (settingsFileName), "settings");
+    write (from().getChildFile (dawSettingsFileName), "mcu");
 
     const auto line = SettingsFolder::moveSettingsFiles (from(), to());
 
-    EXPECT_EQ (line, "NOTE: settings of an earlier version moved " + from().getFullPathName() + " " + kArrow + " " + to().getFullPathName());
-    EXPECT_EQ (to().getChildFile (kSettings).loadFileAsString(), "settings");
-    EXPECT_EQ (to().getChildFile (kMcu).loadFileAsString(), "mcu");
+    EXPECT_EQ (line, "NOTE: settings of an earlier version moved " + from().getFullPathName() + " " + arrow + " " + to().getFullPathName());
+    EXPECT_EQ (to().getChildFile (settingsFileName).loadFileAsString(), "settings");
+    EXPECT_EQ (to().getChildFile (dawSettingsFileName).loadFileAsString(), "mcu");
     EXPECT_FALSE (from().exists());
 }
 
 TEST_F (SettingsMoveTest, MovesWhatThereIsAndKeepsAnOldFolderWithOtherFiles)
 {
-    write (from().getChildFile (kMcu), "mcu");
+    write (from().getChildFile (dawSettingsFileName), "mcu");
     write (from().getChildFile ("notes.txt"), "mine");
 
     EXPECT_TRUE (SettingsFolder::moveSettingsFiles (from(), to()).startsWith ("NOTE: "));
-    EXPECT_EQ (to().getChildFile (kMcu).loadFileAsString(), "mcu");
-    EXPECT_FALSE (to().getChildFile (kSettings).exists());
+    EXPECT_EQ (to().getChildFile (dawSettingsFileName).loadFileAsString(), "mcu");
+    EXPECT_FALSE (to().getChildFile (settingsFileName).exists());
     EXPECT_EQ (from().getChildFile ("notes.txt").loadFileAsString(), "mine");
-    EXPECT_FALSE (from().getChildFile (kMcu).exists());
+    EXPECT_FALSE (from().getChildFile (dawSettingsFileName).exists());
 }
 
 TEST_F (SettingsMoveTest, NeverTouchesANewFolderThatHoldsSettings)
 {
     // Either file in the new folder means a newer build has run: the old files are left alone,
     // even one the new folder lacks.
-    for (const auto& newer : { kSettings, kMcu })
+    for (const auto& newer : { settingsFileName, dawSettingsFileName })
     {
         SCOPED_TRACE (newer);
         root.deleteRecursively();
-        write (from().getChildFile (kSettings), "old settings");
-        write (from().getChildFile (kMcu), "old mcu");
+        write (from().getChildFile (settingsFileName), "old settings");
+        write (from().getChildFile (dawSettingsFileName), "old mcu");
         write (to().getChildFile (newer), "newer");
 
         EXPECT_EQ (SettingsFolder::moveSettingsFiles (from(), to()), juce::String());
@@ -157,13 +157,13 @@ TEST_F (SettingsMoveTest, NothingToMoveLogsNothing)
 
 TEST_F (SettingsMoveTest, AFolderThatCannotBeMadeLeavesTheOldFilesInPlace)
 {
-    write (from().getChildFile (kMcu), "mcu");
+    write (from().getChildFile (dawSettingsFileName), "mcu");
     write (to(), "a file where the folder belongs");
 
     const auto line = SettingsFolder::moveSettingsFiles (from(), to());
 
     EXPECT_TRUE (line.startsWith ("WARNING: settings of an earlier version not moved ")) << line;
-    EXPECT_EQ (from().getChildFile (kMcu).loadFileAsString(), "mcu");
+    EXPECT_EQ (from().getChildFile (dawSettingsFileName).loadFileAsString(), "mcu");
 }
 
 //==============================================================================
@@ -181,7 +181,7 @@ TEST_F (SettingsMoveTest, TheEarlierLogGoesBeforeWhatTheNewLogHolds)
         if (current.isNotEmpty())
             write (log, current);
 
-        EXPECT_EQ (SettingsFolder::moveLogFile (earlier, log), "NOTE: log of an earlier version moved " + earlier.getFullPathName() + " " + kArrow + " " + log.getFullPathName());
+        EXPECT_EQ (SettingsFolder::moveLogFile (earlier, log), "NOTE: log of an earlier version moved " + earlier.getFullPathName() + " " + arrow + " " + log.getFullPathName());
         EXPECT_EQ (log.loadFileAsString(), "earlier\r\n" + current);
         EXPECT_FALSE (earlier.getParentDirectory().exists());
     }
@@ -240,7 +240,7 @@ TEST_F (SettingsMoveTest, TheEarlierLogJoinsTheNewLogForEveryConfigHome)
         const ScopedConfigHome configHome (c.configHome);
         SettingsFolder::folder().deleteRecursively();
         SettingsFolder::legacyLogFile().getParentDirectory().deleteRecursively();
-        write (SettingsFolder::legacyFolder().getChildFile (kMcu), "mcu");
+        write (SettingsFolder::legacyFolder().getChildFile (dawSettingsFileName), "mcu");
         write (SettingsFolder::legacyLogFile(), "earlier\r\n");
 
         SettingsFolder::moveLegacyFiles();
@@ -273,18 +273,18 @@ TEST_F (SettingsMoveAtStartTest, TheWindowStartsWithTheMovedSettings)
     const ScopedConfigHome scoped (configHome.getFullPathName());
     const auto legacy = SettingsFolder::legacyFolder();
     ASSERT_TRUE (legacy.createDirectory().wasOk());
-    ASSERT_TRUE (legacy.getChildFile (kMcu).replaceWithText (mcuFileText ("Old DAW Port")));
+    ASSERT_TRUE (legacy.getChildFile (dawSettingsFileName).replaceWithText (dawSettingsText ("Old DAW Port")));
 
     start (false);
 
     const auto moved = configHome.getChildFile ("Glowstack Launchpad Mini MK3");
-    EXPECT_EQ (log.take(), juce::StringArray ("NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + kArrow + " " + moved.getFullPathName()));
+    EXPECT_EQ (log.take(), juce::StringArray ("NOTE: settings of an earlier version moved " + legacy.getFullPathName() + " " + arrow + " " + moved.getFullPathName()));
     EXPECT_EQ (window->getDawSettings().getValue (settingsKeys::dawPortName), "Old DAW Port");
-    EXPECT_EQ (window->getDawSettings().getFile(), moved.getChildFile (kMcu));
+    EXPECT_EQ (window->getDawSettings().getFile(), moved.getChildFile (dawSettingsFileName));
     EXPECT_FALSE (legacy.exists());
 
     window.reset();
-    EXPECT_TRUE (moved.getChildFile (kSettings).existsAsFile()); // written at exit, beside the moved one
+    EXPECT_TRUE (moved.getChildFile (settingsFileName).existsAsFile()); // written at exit, beside the moved one
     log.take();
 
     start (false); // the second start has nothing to move

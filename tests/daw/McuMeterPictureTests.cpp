@@ -15,11 +15,11 @@ namespace
 {
 using Strip = McuMeterPicture::ChannelStrip;
 
-constexpr double kStartMs = 1000.0;
-constexpr double kTickMs = 1000.0 / 120.0;
+constexpr double startMs = 1000.0;
+constexpr double tickMs = 1000.0 / 120.0;
 
 // The strips, position 0 (the loud end) first, for each meter code.
-const std::array<Strip, 14> kStripForCode { {
+const std::array<Strip, 14> stripForCode { {
     { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 },
     { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F },
     { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x7F },
@@ -36,7 +36,7 @@ const std::array<Strip, 14> kStripForCode { {
     { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
 } };
 
-const Strip kDark {};
+const Strip darkStrip {};
 
 Grid8x8 filledGrid (std::uint8_t colour)
 {
@@ -95,7 +95,7 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
 {
     const auto scheme = ColorScheme::classic();
 
-    for (size_t code = 0; code < kStripForCode.size(); ++code)
+    for (size_t code = 0; code < stripForCode.size(); ++code)
     {
         for (const auto overload : { false, true })
         {
@@ -103,15 +103,15 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
             {
                 McuMeters meters;
                 McuMeterPicture picture;
-                sendMeter (meters, 4, (int) code, kStartMs);
+                sendMeter (meters, 4, (int) code, startMs);
 
                 if (overload)
-                    sendMeter (meters, 4, 14, kStartMs);
+                    sendMeter (meters, 4, 14, startMs);
 
                 if (armed)
-                    arm (meters, 4, kStartMs);
+                    arm (meters, 4, startMs);
 
-                auto expected = kStripForCode[code];
+                auto expected = stripForCode[code];
 
                 if (overload && code > 0)
                     expected[0] = 0x1F;
@@ -119,12 +119,12 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
                 if (armed)
                     expected[7] = 0x1F;
 
-                const auto painted = picture.paint (meters, kStartMs);
+                const auto painted = picture.paint (meters, startMs);
                 EXPECT_EQ (columnOf (painted, 4), expected) << "code " << code << (overload ? " overload" : "") << (armed ? " armed" : "");
                 EXPECT_EQ (McuMeterPicture::paintStrip ((double) code, overload, armed), expected) << "code " << code;
 
                 for (const auto column : { 0, 3, 5, 7 })
-                    EXPECT_EQ (columnOf (painted, column), kDark) << "code " << code << ", column " << column;
+                    EXPECT_EQ (columnOf (painted, column), darkStrip) << "code " << code << ", column " << column;
             }
         }
 
@@ -132,19 +132,19 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
         const auto top = McuMeterPicture::topRowForCode ((std::uint8_t) code);
 
         for (auto position = (size_t) top + 1; position < 8; ++position)
-            EXPECT_EQ (kStripForCode[code][position], scheme.rowColors[position]) << "code " << code;
+            EXPECT_EQ (stripForCode[code][position], scheme.rowColors[position]) << "code " << code;
     }
 }
 
 TEST (McuMeterPicture, DisplayLevelRoundsToTheNearestCode)
 {
     const std::pair<double, Strip> cases[] = {
-        { 0.49, kDark },
-        { 0.5, kStripForCode[1] },
-        { 1.49, kStripForCode[1] },
-        { 4.5, kStripForCode[5] },
-        { 12.49, kStripForCode[12] },
-        { 12.5, kStripForCode[13] },
+        { 0.49, darkStrip },
+        { 0.5, stripForCode[1] },
+        { 1.49, stripForCode[1] },
+        { 4.5, stripForCode[5] },
+        { 12.49, stripForCode[12] },
+        { 12.5, stripForCode[13] },
     };
 
     for (const auto& [display, strip] : cases)
@@ -164,7 +164,7 @@ TEST (McuMeterPicture, ClipAndArmMarks)
     const Case cases[] = {
         { "clip with code 4", 4.0, true, false, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
         { "clip replaces the dim top pad of code 12", 12.0, true, false, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "clip on a dark meter is not shown", 0.0, true, false, kDark },
+        { "clip on a dark meter is not shown", 0.0, true, false, darkStrip },
         { "armed keeps level and clip", 9.0, true, true, { 0x1F, 0x00, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
         { "armed at code 13 with clip: red at both ends", 13.0, true, true, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
         { "armed at code 1: the only lit pad is red", 1.0, false, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
@@ -189,10 +189,10 @@ TEST (McuMeterPicture, ConnectedUpToThreeSecondsAfterTheLastMeterMessage)
 
     const Case cases[] = {
         { "no meter message ever", 0.0, 5000.0, false },
-        { "only a record-arm note", 0.0, kStartMs, false },
-        { "just arrived", kStartMs, kStartMs, true },
-        { "exactly 3000 ms", kStartMs, kStartMs + 3000.0, true },
-        { "3001 ms", kStartMs, kStartMs + 3001.0, false },
+        { "only a record-arm note", 0.0, startMs, false },
+        { "just arrived", startMs, startMs, true },
+        { "exactly 3000 ms", startMs, startMs + 3000.0, true },
+        { "3001 ms", startMs, startMs + 3001.0, false },
     };
 
     for (const auto& c : cases)
@@ -202,17 +202,17 @@ TEST (McuMeterPicture, ConnectedUpToThreeSecondsAfterTheLastMeterMessage)
 
         // Strip 8 is armed, so a painted picture shows its red quiet-end pad whatever its level
         // has decayed to.
-        arm (meters, 7, kStartMs);
+        arm (meters, 7, startMs);
 
         if (c.lastMessageMs > 0.0)
             sendMeter (meters, 0, 13, c.lastMessageMs);
 
         const auto painted = picture.paint (meters, c.nowMs);
-        EXPECT_EQ (painted[7][7], c.connected ? 0x1F : Color::Off) << c.name;
+        EXPECT_EQ (painted[7][7], c.connected ? 0x1F : Color::off) << c.name;
 
         if (! c.connected)
         {
-            EXPECT_EQ (painted, filledGrid (Color::Off)) << c.name;
+            EXPECT_EQ (painted, filledGrid (Color::off)) << c.name;
         }
     }
 }
@@ -221,16 +221,16 @@ TEST (McuMeterPicture, SilenceDarkensThePictureAndKeepsTheDisplayLevels)
 {
     McuMeters meters;
     McuMeterPicture picture;
-    sendMeter (meters, 0, 13, kStartMs);
-    sendMeter (meters, 2, 4, kStartMs);
-    sendMeter (meters, 2, 14, kStartMs);
-    arm (meters, 5, kStartMs);
+    sendMeter (meters, 0, 13, startMs);
+    sendMeter (meters, 2, 4, startMs);
+    sendMeter (meters, 2, 14, startMs);
+    arm (meters, 5, startMs);
 
-    const auto shown = picture.paint (meters, kStartMs);
-    EXPECT_EQ (columnOf (shown, 0), kStripForCode[13]);
+    const auto shown = picture.paint (meters, startMs);
+    EXPECT_EQ (columnOf (shown, 0), stripForCode[13]);
     EXPECT_EQ (columnOf (shown, 5), (Strip { 0, 0, 0, 0, 0, 0, 0, 0x1F }));
 
-    EXPECT_EQ (picture.paint (meters, kStartMs + 3001.0), filledGrid (Color::Off));
+    EXPECT_EQ (picture.paint (meters, startMs + 3001.0), filledGrid (Color::off));
     EXPECT_EQ (picture.getDisplayLevel (0), 13.0);
     EXPECT_EQ (picture.getDisplayLevel (2), 4.0);
 }
@@ -239,7 +239,7 @@ TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
 {
     McuMeters meters;
     McuMeterPicture picture;
-    auto now = kStartMs;
+    auto now = startMs;
 
     sendMeter (meters, 0, 12, now);
     picture.paint (meters, now);
@@ -247,17 +247,17 @@ TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
 
     sendMeter (meters, 0, 0, now);
     int ticks = 0;
-    auto shown = kStripForCode[12];
+    auto shown = stripForCode[12];
 
-    while (shown != kDark && ticks < 1000)
+    while (shown != darkStrip && ticks < 1000)
     {
-        now += kTickMs;
+        now += tickMs;
         shown = columnOf (picture.paint (meters, now), 0);
         ++ticks;
 
         if (ticks == 1)
         {
-            EXPECT_EQ (shown, kStripForCode[11]);
+            EXPECT_EQ (shown, stripForCode[11]);
         }
     }
 
@@ -266,7 +266,7 @@ TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
 
     // Back up again in a single tick, to the new code as it stands one tick after it arrived.
     sendMeter (meters, 0, 9, now);
-    picture.paint (meters, now + kTickMs);
+    picture.paint (meters, now + tickMs);
     EXPECT_NEAR (picture.getDisplayLevel (0), 9.0, 1.0e-3);
 }
 
@@ -275,13 +275,13 @@ TEST (McuMeterPicture, FirstTickAfterSilenceAppliesTheWholeFall)
     McuMeters meters;
     McuMeterPicture picture;
 
-    sendMeter (meters, 0, 12, kStartMs);
-    picture.paint (meters, kStartMs);
-    picture.paint (meters, kStartMs + 5000.0);
+    sendMeter (meters, 0, 12, startMs);
+    picture.paint (meters, startMs);
+    picture.paint (meters, startMs + 5000.0);
     EXPECT_EQ (picture.getDisplayLevel (0), 12.0);
 
-    sendMeter (meters, 0, 6, kStartMs + 6000.0);
-    picture.paint (meters, kStartMs + 6000.0);
+    sendMeter (meters, 0, 6, startMs + 6000.0);
+    picture.paint (meters, startMs + 6000.0);
     EXPECT_EQ (picture.getDisplayLevel (0), 6.0);
 }
 
@@ -301,21 +301,21 @@ TEST (McuMeterPicture, StripsAreUprightColumnsAndTurnedAsAWhole)
     };
 
     const Case cases[] = {
-        { Orientation::BottomToTop, true, 0, 1, true },
-        { Orientation::TopToBottom, true, 7, 6, false },
-        { Orientation::LeftToRight, false, 0, 1, false },
-        { Orientation::RightToLeft, false, 7, 6, true },
+        { Orientation::bottomToTop, true, 0, 1, true },
+        { Orientation::topToBottom, true, 7, 6, false },
+        { Orientation::leftToRight, false, 0, 1, false },
+        { Orientation::rightToLeft, false, 7, 6, true },
     };
 
     McuMeters meters;
     McuMeterPicture picture;
-    sendMeter (meters, 0, 4, kStartMs);
-    arm (meters, 1, kStartMs);
-    const auto upright = picture.paint (meters, kStartMs);
+    sendMeter (meters, 0, 4, startMs);
+    arm (meters, 1, startMs);
+    const auto upright = picture.paint (meters, startMs);
 
     for (const auto& c : cases)
     {
-        auto expected = filledGrid (Color::Off);
+        auto expected = filledGrid (Color::off);
 
         for (int i = 0; i < 8; ++i)
         {
@@ -335,16 +335,16 @@ TEST (McuMeterPicture, PaintingNeverAllocates)
 {
     McuMeters meters;
     McuMeterPicture picture;
-    sendMeter (meters, 3, 12, kStartMs);
-    sendMeter (meters, 3, 14, kStartMs);
-    arm (meters, 2, kStartMs);
+    sendMeter (meters, 3, 12, startMs);
+    sendMeter (meters, 3, 14, startMs);
+    arm (meters, 2, startMs);
     long allocations = 0;
     Grid8x8 painted {};
 
     {
         ScopedAllocationCounter counter;
 
-        for (auto now = kStartMs; now < kStartMs + 500.0; now += kTickMs)
+        for (auto now = startMs; now < startMs + 500.0; now += tickMs)
             painted = picture.paint (meters, now);
 
         picture.paint (meters, juce::Time::getMillisecondCounterHiRes()); // the production clock
@@ -359,7 +359,7 @@ TEST (McuMeterPicture, PaintingNeverAllocates)
 //==============================================================================
 TEST (McuMeterPicture, ReceivedCodesHoldFor300MsThenLowerThemselvesOneCodePer150Ms)
 {
-    // Times in ticks of the 120 Hz timer from kStartMs; 18 ticks are 150 ms, 36 ticks 300 ms (the
+    // Times in ticks of the 120 Hz timer from startMs; 18 ticks are 150 ms, 36 ticks 300 ms (the
     // checks keep off those exact boundaries). A check holds the display level within [lo, hi] right after that
     // tick's update.
     struct Check
@@ -417,7 +417,7 @@ TEST (McuMeterPicture, ReceivedCodesHoldFor300MsThenLowerThemselvesOneCodePer150
 
         for (int tick = 0; tick <= lastTick; ++tick)
         {
-            const auto now = kStartMs + tick * kTickMs;
+            const auto now = startMs + tick * tickMs;
 
             for (; nextCode < c.codes.size() && c.codes[nextCode].first == tick; ++nextCode)
                 sendMeter (meters, 0, c.codes[nextCode].second, now);
@@ -437,11 +437,11 @@ TEST (McuMeterPicture, EachStripKeepsTheTimeOfItsOwnCode)
 {
     McuMeters meters;
     McuMeterPicture picture;
-    sendMeter (meters, 0, 12, kStartMs);
-    sendMeter (meters, 1, 12, kStartMs + 600.0);
-    sendMeter (meters, 0, 14, kStartMs + 600.0); // an overload mark is no new code
+    sendMeter (meters, 0, 12, startMs);
+    sendMeter (meters, 1, 12, startMs + 600.0);
+    sendMeter (meters, 0, 14, startMs + 600.0); // an overload mark is no new code
 
-    picture.paint (meters, kStartMs + 600.0);
+    picture.paint (meters, startMs + 600.0);
     EXPECT_NEAR (picture.getDisplayLevel (0), 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
     EXPECT_NEAR (picture.getDisplayLevel (1), 12.0, 1.0e-3);
 }
@@ -464,7 +464,7 @@ TEST (McuMeterPicture, ResendsUpTo300MsApartAreShownExactlyAsSent)
         McuMeters meters;
         McuMeterPicture picture;
 
-        for (auto sent = kStartMs; sent < kStartMs + 3000.0; sent += c.gapMs)
+        for (auto sent = startMs; sent < startMs + 3000.0; sent += c.gapMs)
         {
             sendMeter (meters, 2, 9, sent);
             picture.paint (meters, sent);
@@ -490,32 +490,32 @@ TEST (McuMeterPicture, ArmingAddsTheArmPadAndKeepsTheMeterInEveryOrientation)
     };
 
     const Case cases[] = {
-        { "code 9, Bottom to Top", 9, false, Orientation::BottomToTop, 7, 3 },
-        { "code 13 with overload, Bottom to Top", 13, true, Orientation::BottomToTop, 7, 3 },
-        { "code 4 with overload, Top to Bottom", 4, true, Orientation::TopToBottom, 0, 4 },
-        { "code 1, Left to Right", 1, false, Orientation::LeftToRight, 3, 0 },
-        { "code 12, Right to Left", 12, false, Orientation::RightToLeft, 4, 7 },
-        { "silent, Bottom to Top", 0, false, Orientation::BottomToTop, 7, 3 },
+        { "code 9, Bottom to Top", 9, false, Orientation::bottomToTop, 7, 3 },
+        { "code 13 with overload, Bottom to Top", 13, true, Orientation::bottomToTop, 7, 3 },
+        { "code 4 with overload, Top to Bottom", 4, true, Orientation::topToBottom, 0, 4 },
+        { "code 1, Left to Right", 1, false, Orientation::leftToRight, 3, 0 },
+        { "code 12, Right to Left", 12, false, Orientation::rightToLeft, 4, 7 },
+        { "silent, Bottom to Top", 0, false, Orientation::bottomToTop, 7, 3 },
     };
 
     for (const auto& c : cases)
     {
         McuMeters meters;
         McuMeterPicture picture;
-        sendMeter (meters, 0, 6, kStartMs); // a neighbour that must stay as it is
-        sendMeter (meters, 3, c.code, kStartMs);
+        sendMeter (meters, 0, 6, startMs); // a neighbour that must stay as it is
+        sendMeter (meters, 3, c.code, startMs);
 
         if (c.overload)
-            sendMeter (meters, 3, 14, kStartMs);
+            sendMeter (meters, 3, 14, startMs);
 
-        const auto unarmed = turned (picture.paint (meters, kStartMs), c.orientation);
+        const auto unarmed = turned (picture.paint (meters, startMs), c.orientation);
 
-        arm (meters, 3, kStartMs + 10.0);
+        arm (meters, 3, startMs + 10.0);
         auto expected = unarmed;
         expected[(size_t) c.armRow][(size_t) c.armColumn] = 0x1F;
-        EXPECT_EQ (turned (picture.paint (meters, kStartMs + 10.0), c.orientation), expected) << c.name << ", armed";
+        EXPECT_EQ (turned (picture.paint (meters, startMs + 10.0), c.orientation), expected) << c.name << ", armed";
 
-        meters.process (juce::MidiMessage::noteOff (1, 3), kStartMs + 20.0);
-        EXPECT_EQ (turned (picture.paint (meters, kStartMs + 20.0), c.orientation), unarmed) << c.name << ", disarmed";
+        meters.process (juce::MidiMessage::noteOff (1, 3), startMs + 20.0);
+        EXPECT_EQ (turned (picture.paint (meters, startMs + 20.0), c.orientation), unarmed) << c.name << ", disarmed";
     }
 }

@@ -16,7 +16,7 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr double kStartMs = 1000.0;
+constexpr double startMs = 1000.0;
 
 // Any byte sequence, wrapped as the framework hands it over; nothing checks that it is valid MIDI.
 juce::MidiMessage messageOf (const Bytes& bytes)
@@ -63,12 +63,12 @@ std::string describe (const Snapshot& s)
     return text + " at " + std::to_string (s.lastMessageMs);
 }
 
-// Every strip at level 5, nothing clipping or armed, the last meter message at kStartMs: any
+// Every strip at level 5, nothing clipping or armed, the last meter message at startMs: any
 // stray write shows up against this.
 void prime (McuMeters& meters)
 {
     for (int strip = 0; strip < 8; ++strip)
-        meters.process (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5), kStartMs);
+        meters.process (juce::MidiMessage::channelPressureChange (1, strip * 16 + 5), startMs);
 }
 
 void sendMeter (McuMeters& meters, int strip, int code, double nowMs)
@@ -196,14 +196,14 @@ TEST (McuMeters, EveryChannelPressureValueStaysWithinTheStrips)
 TEST (McuMeters, EachStripKeepsTheTimeOfItsOwnCode)
 {
     McuMeters meters;
-    sendMeter (meters, 0, 12, kStartMs);
-    sendMeter (meters, 1, 12, kStartMs + 600.0);
-    sendMeter (meters, 0, 14, kStartMs + 600.0); // an overload mark is no new code
+    sendMeter (meters, 0, 12, startMs);
+    sendMeter (meters, 1, 12, startMs + 600.0);
+    sendMeter (meters, 0, 14, startMs + 600.0); // an overload mark is no new code
 
     EXPECT_EQ (meters.getLevel (0).code, 12);
-    EXPECT_NEAR (meters.getLevel (0).timeMs, kStartMs, 1.0e-3);
-    EXPECT_NEAR (meters.getLevel (1).timeMs, kStartMs + 600.0, 1.0e-3);
-    EXPECT_EQ (meters.getLastMessageMs(), kStartMs + 600.0);
+    EXPECT_NEAR (meters.getLevel (0).timeMs, startMs, 1.0e-3);
+    EXPECT_NEAR (meters.getLevel (1).timeMs, startMs + 600.0, 1.0e-3);
+    EXPECT_EQ (meters.getLastMessageMs(), startMs + 600.0);
 
     // Strips outside the eight read as nothing.
     for (const auto strip : { -1, 8 })
@@ -238,7 +238,7 @@ TEST (McuMeters, DecodingNeverAllocates)
             if (McuMeters::accepts (message))
             {
                 meters.process (message);
-                meters.process (message, kStartMs);
+                meters.process (message, startMs);
             }
         }
 

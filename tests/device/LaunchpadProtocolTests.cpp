@@ -208,7 +208,7 @@ TEST (ColorByte, MakeAndFields)
 
     EXPECT_EQ (Color::hueOf (0x5F), 5);
     EXPECT_EQ (Color::levelOf (0x5F), 15);
-    EXPECT_EQ (Color::Off, 0);
+    EXPECT_EQ (Color::off, 0);
 }
 
 TEST (ColorByte, HueTable)

@@ -74,6 +74,6 @@ TEST (Orientation, TurnedMovesEveryPadAsItsColumnIsPlaced)
         EXPECT_EQ (turned (upright, (Orientation) orientation), expected) << "orientation " << orientation;
     }
 
-    EXPECT_EQ (turned (upright, Orientation::BottomToTop), upright);
+    EXPECT_EQ (turned (upright, Orientation::bottomToTop), upright);
     EXPECT_EQ (turned (upright, (Orientation) 9), Grid8x8 {});
 }

@@ -596,7 +596,7 @@ def start_daw_mode(suite, name="sim"):
     sim = suite.start_sim(name, home=home)
     sim.wait_for_takeover()
     switch_to_daw_mode(sim)
-    sim.wait_for_log("NOTE: Launchpad MIDI input not yet opened")
+    sim.wait_for_log("MCU output opened: " + DAW_PORT)
     return sim
 
 

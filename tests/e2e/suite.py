@@ -97,7 +97,6 @@ def case_daw(suite):
         "MODE SWITCH %s DAW" % ARROW,
         "MCU input opened: " + DAW_PORT,
         "MCU output opened: " + DAW_PORT,
-        "NOTE: Launchpad MIDI input not yet opened",
     ], "DAW port opening")
     codes = [1, 3, 5, 7, 8, 10, 12, 13]
     with sim.daw_host_sending(codes_bytes(codes)):

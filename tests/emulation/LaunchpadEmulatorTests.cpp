@@ -25,11 +25,11 @@ juce::MidiMessage lighting (std::vector<std::uint8_t> entries)
 TEST (LaunchpadEmulator, TakeoverAndResetSequences)
 {
     LaunchpadEmulator device;
-    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::live);
 
     EXPECT_TRUE (device.receive (glow::progModeMessage (1)));
     EXPECT_TRUE (device.receive (glow::surfaceFillMessage ({ 10, 20, 30 })));
-    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::programmer);
 
     for (int index = 0; index < 100; ++index)
     {
@@ -39,7 +39,7 @@ TEST (LaunchpadEmulator, TakeoverAndResetSequences)
 
     EXPECT_TRUE (device.receive (glow::surfaceFillMessage ({ 0, 0, 0 })));
     EXPECT_TRUE (device.receive (glow::progModeMessage (0)));
-    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_EQ (device.getLed (81), Rgb {});
     EXPECT_EQ (device.getMessageCount(), 4);
     EXPECT_EQ (device.getByteCount(), 9 + 408 + 408 + 9);
@@ -82,7 +82,7 @@ TEST (LaunchpadEmulator, EverythingElseIsAProtocolErrorAndChangesNothing)
         device.receive (message);
         EXPECT_EQ (device.getErrors().size(), 1) << juce::String::toHexString (message.getRawData(), message.getRawDataSize());
         EXPECT_EQ (device.getPad (0, 0), Rgb {});
-        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::Live);
+        EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::live);
     }
 }
 

@@ -43,7 +43,7 @@ struct StreamCase
     std::vector<std::string> expected;
 };
 
-const StreamCase kStreams[] = {
+const StreamCase streams[] = {
     { "channel pressure", "d0 3c", { "d0 3c" } },
     { "running status", "d0 01 13 25", { "d0 01", "d0 13", "d0 25" } },
     { "note on and off", "90 05 7f 80 05 40", { "90 05 7f", "80 05 40" } },
@@ -62,7 +62,7 @@ const StreamCase kStreams[] = {
 
 TEST (MidiByteParser, CutsStreamsIntoMessagesWhateverTheChunking)
 {
-    for (const auto& stream : kStreams)
+    for (const auto& stream : streams)
         for (const size_t chunkSize : { (size_t) 1, (size_t) 2, (size_t) 64 })
             EXPECT_EQ (parse (stream.input, chunkSize), stream.expected) << stream.name << ", chunks of " << chunkSize;
 }

@@ -58,7 +58,7 @@ TEST (VirtualMidiPorts, ChoosingTheLaunchpadNotifiesSynchronouslyOnlyOnChange)
     EXPECT_EQ (recorder.changes, 1);
 
     EXPECT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
-    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Programmer);
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::programmer);
 
     ports.chooseLaunchpad ({});
     EXPECT_EQ (recorder.changes, 2);
@@ -143,7 +143,7 @@ TEST (VirtualMidiPorts, UnpluggedDevicesVanishAndOpenInputsStayDeaf)
     EXPECT_TRUE (recorder.messages.empty());
 
     // The Launchpad came back without power and with its old connection dead, until reopened.
-    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::Live);
+    EXPECT_EQ (ports.getLaunchpad().getMode(), LaunchpadEmulator::Mode::live);
     EXPECT_FALSE (ports.sendToLaunchpad (glow::progModeMessage (1)));
     ports.reopenLaunchpad (VirtualMidiPorts::launchpadId);
     EXPECT_EQ (ports.getLaunchpadIdentifier(), juce::String (VirtualMidiPorts::launchpadId));

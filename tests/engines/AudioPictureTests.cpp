@@ -39,14 +39,14 @@ TEST (AudioPicture, EachStylePutsItsChannelsInItsColumns)
         std::vector<int> leftColumns, rightColumns; // upright columns
     };
     const Case cases[] = {
-        { "left", { MeterStyle::Left, Orientation::BottomToTop, 2, false }, { 0 }, { 1 } },
-        { "center", { MeterStyle::Center, Orientation::BottomToTop, 2, false }, { 3 }, { 4 } },
-        { "right", { MeterStyle::Right, Orientation::BottomToTop, 2, false }, { 6 }, { 7 } },
-        { "wide", { MeterStyle::Wide, Orientation::BottomToTop, 2, false }, { 0, 1, 2, 3 }, { 4, 5, 6, 7 } },
-        { "one channel: no right meter", { MeterStyle::Center, Orientation::BottomToTop, 1, false }, { 3 }, {} },
-        { "mono changes no level style", { MeterStyle::Left, Orientation::BottomToTop, 2, true }, { 0 }, { 1 } },
-        { "turned", { MeterStyle::Left, Orientation::RightToLeft, 2, false }, { 0 }, { 1 } },
-        { "unknown style: dark", { (MeterStyle) 9, Orientation::BottomToTop, 2, false }, {}, {} },
+        { "left", { MeterStyle::left, Orientation::bottomToTop, 2, false }, { 0 }, { 1 } },
+        { "center", { MeterStyle::center, Orientation::bottomToTop, 2, false }, { 3 }, { 4 } },
+        { "right", { MeterStyle::right, Orientation::bottomToTop, 2, false }, { 6 }, { 7 } },
+        { "wide", { MeterStyle::wide, Orientation::bottomToTop, 2, false }, { 0, 1, 2, 3 }, { 4, 5, 6, 7 } },
+        { "one channel: no right meter", { MeterStyle::center, Orientation::bottomToTop, 1, false }, { 3 }, {} },
+        { "mono changes no level style", { MeterStyle::left, Orientation::bottomToTop, 2, true }, { 0 }, { 1 } },
+        { "turned", { MeterStyle::left, Orientation::rightToLeft, 2, false }, { 0 }, { 1 } },
+        { "unknown style: dark", { (MeterStyle) 9, Orientation::bottomToTop, 2, false }, {}, {} },
     };
 
     const TwoMeters meters;
@@ -69,9 +69,9 @@ TEST (AudioPicture, ButterflyIsTheButterflyEnginesPicture)
 
     for (auto mono : { false, true })
     {
-        for (auto orientation : { Orientation::BottomToTop, Orientation::LeftToRight })
+        for (auto orientation : { Orientation::bottomToTop, Orientation::leftToRight })
         {
-            const AudioPictureOptions options { MeterStyle::Butterfly, orientation, 2, mono };
+            const AudioPictureOptions options { MeterStyle::butterfly, orientation, 2, mono };
             EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, options),
                        meters.butterfly.buildGrid (meters.meter, orientation, mono))
                 << "mono " << mono << ", orientation " << (int) orientation;
@@ -90,7 +90,7 @@ TEST (AudioPicture, TurningTheUprightPictureGivesThePictureBuiltTurned)
             for (int channels : { 1, 2 })
                 for (auto mono : { false, true })
                 {
-                    const AudioPictureOptions upright { (MeterStyle) style, Orientation::BottomToTop, channels, mono };
+                    const AudioPictureOptions upright { (MeterStyle) style, Orientation::bottomToTop, channels, mono };
                     auto options = upright;
                     options.orientation = (Orientation) orientation;
 

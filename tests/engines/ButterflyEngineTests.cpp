@@ -12,7 +12,7 @@ using namespace glow;
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 // A level that lights exactly `cells` cells over the default range of -72..0 dB.
 float levelLighting (int cells)
@@ -49,7 +49,7 @@ int litCells (const Grid8x8& grid, int column)
     int lit = 0;
 
     for (const auto& row : grid)
-        lit += row[(size_t) column] != Color::Off ? 1 : 0;
+        lit += row[(size_t) column] != Color::off ? 1 : 0;
 
     return lit;
 }
@@ -58,7 +58,7 @@ int litCells (const Grid8x8& grid, int column)
 // meter: the number of shifts so far, up to three.
 int shiftsSeen (const ButterflyEngine& butterfly, const MeterEngine& meter)
 {
-    const auto grid = butterfly.buildGrid (meter, Orientation::BottomToTop, false);
+    const auto grid = butterfly.buildGrid (meter, Orientation::bottomToTop, false);
     return (litCells (grid, 2) > 0 ? 1 : 0) + (litCells (grid, 1) > 0 ? 1 : 0) + (litCells (grid, 0) > 0 ? 1 : 0);
 }
 } // namespace
@@ -70,7 +70,7 @@ TEST (ButterflyEngine, NewEnginesDrawNothing)
     ButterflyEngine butterfly;
 
     for (auto mono : { false, true })
-        EXPECT_EQ (butterfly.buildGrid (meter, Orientation::BottomToTop, mono), Grid8x8 {});
+        EXPECT_EQ (butterfly.buildGrid (meter, Orientation::bottomToTop, mono), Grid8x8 {});
 }
 
 TEST (ButterflyEngine, SettingsAreClamped)
@@ -85,14 +85,14 @@ TEST (ButterflyEngine, SettingsAreClamped)
         { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 10.0f, 20.0f },
         { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 1000.0f, 500.0f },
         { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, 100.0f, 100.0f },
-        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, kNaN, 20.0f },
+        { &ButterflyEngine::setShiftIntervalMs, &ButterflyEngine::getShiftIntervalMs, notANumber, 20.0f },
         { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, 10.0f, 50.0f },
         { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, 9000.0f, 2000.0f },
-        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, kNaN, 50.0f },
+        { &ButterflyEngine::setFadeTimeMs, &ButterflyEngine::getFadeTimeMs, notANumber, 50.0f },
         { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 0.5f, 1.0f },
         { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 9.0f, 6.0f },
         { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, 2.5f, 2.5f },
-        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, kNaN, 1.0f },
+        { &ButterflyEngine::setTailFalloff, &ButterflyEngine::getTailFalloff, notANumber, 1.0f },
     };
 
     for (const auto& c : cases)
@@ -126,7 +126,7 @@ TEST (ButterflyEngine, HistoryDimsWithAgeDownToTheFloorLevel)
             butterfly.shiftHistory (meter.engine);
 
         meter.set (0, 0);
-        const auto grid = butterfly.buildGrid (meter.engine, Orientation::BottomToTop, false);
+        const auto grid = butterfly.buildGrid (meter.engine, Orientation::bottomToTop, false);
 
         // Cell 2 of the classic scheme is 0x3F.
         for (int age = 0; age < 3; ++age)
@@ -155,14 +155,14 @@ TEST (ButterflyEngine, SnapshotsScrollOutwardsFromTheLiveColumns)
     }
 
     meter.set (6, 7);
-    const auto stereo = butterfly.buildGrid (meter.engine, Orientation::BottomToTop, false);
+    const auto stereo = butterfly.buildGrid (meter.engine, Orientation::bottomToTop, false);
     const int expectedStereo[8] = { 8, 4, 1, 6, 7, 5, 3, 2 };
 
     for (int column = 0; column < 8; ++column)
         EXPECT_EQ (litCells (stereo, column), expectedStereo[column]) << "column " << column;
 
     // Mono draws the left channel on both sides, mirrored exactly.
-    const auto mono = butterfly.buildGrid (meter.engine, Orientation::BottomToTop, true);
+    const auto mono = butterfly.buildGrid (meter.engine, Orientation::bottomToTop, true);
 
     for (size_t row = 0; row < 8; ++row)
         for (size_t column = 0; column < 4; ++column)
@@ -259,7 +259,7 @@ TEST (ButterflyEngine, ResetDarkensTheHistory)
 
     butterfly.reset();
     meter.set (0, 0);
-    EXPECT_EQ (butterfly.buildGrid (meter.engine, Orientation::BottomToTop, false), Grid8x8 {});
+    EXPECT_EQ (butterfly.buildGrid (meter.engine, Orientation::bottomToTop, false), Grid8x8 {});
     EXPECT_EQ (butterfly.getSamplesSinceShift(), 0.0);
 }
 
@@ -302,13 +302,13 @@ TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
 
     while (! done.load() || pictures == 0)
     {
-        const auto grid = butterfly.buildGrid (full, Orientation::BottomToTop, false);
+        const auto grid = butterfly.buildGrid (full, Orientation::bottomToTop, false);
         ++pictures;
 
         for (auto column : { 0, 1, 2, 5, 6, 7 })
         {
             const auto lit = litCells (grid, column);
-            const auto onlyTop = lit == 1 && grid[0][(size_t) column] != Color::Off;
+            const auto onlyTop = lit == 1 && grid[0][(size_t) column] != Color::off;
 
             if (lit != 0 && lit != 8 && ! onlyTop)
                 ++torn;

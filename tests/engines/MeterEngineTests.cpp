@@ -11,9 +11,9 @@ using namespace glow;
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float largest = std::numeric_limits<float>::max();
 
 using Cells = std::array<std::uint8_t, 8>;
 
@@ -39,7 +39,7 @@ void feedSeconds (MeterEngine& engine, float value, double seconds, int blockSiz
 // The engine as the processor configures it: 48 kHz, 300 ms fall, range -23.4..+12 dB.
 void configureLikeTheProcessor (MeterEngine& engine, float holdSeconds)
 {
-    engine.applySettings ({ 48000.0, MeterStyle::Left, -23.4f, 12.0f, holdSeconds, 300.0f });
+    engine.applySettings ({ 48000.0, MeterStyle::left, -23.4f, 12.0f, holdSeconds, 300.0f });
 }
 
 float coefficientFor (float sampleRate, float ms)
@@ -76,12 +76,12 @@ TEST (MeterEngine, ReadoutOverTheProcessorRange)
     };
     const Case cases[] = {
         { 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },
-        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },              // full scale: six cells
-        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f },       // +7.96 dB: all eight
-        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                          // just below the floor
-        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                       // just above: one cell
-        { kNaN, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                             // not a number: empty
-        { kLargest, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 770.64f }, // largest finite sample
+        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },             // full scale: six cells
+        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f },      // +7.96 dB: all eight
+        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                         // just below the floor
+        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                      // just above: one cell
+        { notANumber, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                      // not a number: empty
+        { largest, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 770.64f }, // largest finite sample
     };
 
     for (const auto& c : cases)
@@ -106,8 +106,8 @@ TEST (MeterEngine, LevelToRowCountsLitCellsFromTheBottom)
     const Case cases[] = {
         { 0.0f, 8 },
         { -1.0f, 8 },
-        { kNaN, 8 },
-        { -kInfinity, 8 },
+        { notANumber, 8 },
+        { -infinity, 8 },
         { 1.0e-30f, 7 },
         { 0.125f, 7 },
         { 0.126f, 6 },
@@ -117,7 +117,7 @@ TEST (MeterEngine, LevelToRowCountsLitCellsFromTheBottom)
         { 1.0f, 0 },
         { 5.0f, 0 },
         { 1.0e30f, 0 },
-        { kInfinity, 0 },
+        { infinity, 0 },
     };
 
     for (const auto& c : cases)
@@ -136,8 +136,8 @@ TEST (MeterEngine, DbToNormalizedIsClampedAndDefinedForAnyRange)
         { -72.0f, 0.0f, 0.0f, 1.0f },
         { -72.0f, 0.0f, -100.0f, 0.0f },
         { -72.0f, 0.0f, 48.0f, 1.0f },
-        { -72.0f, 0.0f, kNaN, 0.0f },
-        { -72.0f, 0.0f, kInfinity, 1.0f },
+        { -72.0f, 0.0f, notANumber, 0.0f },
+        { -72.0f, 0.0f, infinity, 1.0f },
         { -10.0f, -10.0f, -10.0f, 0.0f }, // empty range: a step at minDb
         { -10.0f, -10.0f, -5.0f, 1.0f },
         { -10.0f, -10.0f, -20.0f, 0.0f },
@@ -170,7 +170,7 @@ TEST (MeterEngine, FallTimeFollowsTheSettingsWhateverCameBefore)
     EXPECT_FLOAT_EQ (at48k, coefficientFor (48000.0f, 300.0f));
 
     // Another style, then another range, then the same settings again: nothing else moves the fall.
-    for (auto style : { MeterStyle::Wide, MeterStyle::Butterfly, MeterStyle::Left })
+    for (auto style : { MeterStyle::wide, MeterStyle::butterfly, MeterStyle::left })
     {
         auto other = settings;
         other.style = style;
@@ -185,7 +185,7 @@ TEST (MeterEngine, FallTimeFollowsTheSettingsWhateverCameBefore)
         double sampleRate;
         float releaseMs;
     };
-    const Bad bads[] = { { 48000.0, 0.0f }, { 48000.0, -5.0f }, { 48000.0, kNaN }, { 48000.0, kInfinity }, { 0.0, 300.0f }, { -1.0, 300.0f }, { (double) kNaN, 300.0f }, { (double) kInfinity, 300.0f } };
+    const Bad bads[] = { { 48000.0, 0.0f }, { 48000.0, -5.0f }, { 48000.0, notANumber }, { 48000.0, infinity }, { 0.0, 300.0f }, { -1.0, 300.0f }, { (double) notANumber, 300.0f }, { (double) infinity, 300.0f } };
 
     for (const auto& bad : bads)
     {
@@ -322,7 +322,7 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
 //==============================================================================
 TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
 {
-    constexpr float kDenormal = 1.0e-40f;
+    constexpr float denormal = 1.0e-40f;
     const auto boosted = std::pow (10.0f, 48.0f / 20.0f); // full scale boosted by 48 dB
 
     struct Case
@@ -332,11 +332,11 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
         float expectedPeak;
     };
     const Case cases[] = {
-        { "all NaN", std::vector<float> (512, kNaN), 0.0f },
-        { "+infinity", std::vector<float> (512, kInfinity), 0.0f },
-        { "-infinity", std::vector<float> (512, -kInfinity), 0.0f },
-        { "NaN among good samples", { 0.1f, kNaN, -0.5f, kInfinity, 0.25f }, 0.5f },
-        { "denormals", std::vector<float> (512, kDenormal), 0.0f },
+        { "all NaN", std::vector<float> (512, notANumber), 0.0f },
+        { "+infinity", std::vector<float> (512, infinity), 0.0f },
+        { "-infinity", std::vector<float> (512, -infinity), 0.0f },
+        { "NaN among good samples", { 0.1f, notANumber, -0.5f, infinity, 0.25f }, 0.5f },
+        { "denormals", std::vector<float> (512, denormal), 0.0f },
         { "boosted full scale", std::vector<float> (512, -boosted), boosted },
         { "largest finite", { std::numeric_limits<float>::max() }, std::numeric_limits<float>::max() },
     };
@@ -382,7 +382,7 @@ TEST (MeterEngine, NonFiniteBlockCountsAsSilence)
         feed (*engine, 0, 1.0f, 512);
     }
 
-    feed (poisoned, 0, kNaN, 512);
+    feed (poisoned, 0, notANumber, 512);
     feed (silent, 0, 0.0f, 512);
 
     EXPECT_EQ (poisoned.getChannelLevels (0).level, silent.getChannelLevels (0).level);

@@ -15,8 +15,8 @@ namespace ids = glow::ids;
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kDueBlock = 800; // one 60 Hz frame period at 48 kHz: every block is due
+constexpr double sampleRate = 48000.0;
+constexpr int dueBlock = 800; // one 60 Hz frame period at 48 kHz: every block is due
 
 // The pads a sequence of LED-lighting messages leaves lit, as [row][col] device colours.
 using Picture = std::map<int, glow::Color::Rgb>;
@@ -37,8 +37,8 @@ struct Fixture
 {
     Fixture()
     {
-        processor.setRateAndBufferSizeDetails (kSampleRate, kDueBlock);
-        processor.prepareToPlay (kSampleRate, kDueBlock);
+        processor.setRateAndBufferSizeDetails (sampleRate, dueBlock);
+        processor.prepareToPlay (sampleRate, dueBlock);
     }
 
     void set (const char* id, float plainValue)
@@ -49,7 +49,7 @@ struct Fixture
 
     float raw (const char* id) { return processor.getAPVTS().getRawParameterValue (id)->load(); }
 
-    juce::AudioBuffer<float> block (int channels, float left, float right = 0.0f, int samples = kDueBlock)
+    juce::AudioBuffer<float> block (int channels, float left, float right = 0.0f, int samples = dueBlock)
     {
         juce::AudioBuffer<float> buffer (channels, samples);
         buffer.clear();
@@ -136,8 +136,8 @@ TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
     EXPECT_EQ (f.processor.getAPVTS().state.getType().toString(), juce::String ("Parameters"));
 
     EXPECT_EQ (f.processor.getMode(), glow::Mode::audio);
-    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::Center);
-    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::BottomToTop);
+    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::center);
+    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::bottomToTop);
     EXPECT_EQ (f.processor.getMeterStyleNames().joinIntoString (","), juce::String ("Left,Center,Right,Wide,Butterfly"));
 
     EXPECT_NEAR (f.processor.getMeterEngine().getMinDb(), -23.4f, 1.0e-4f);
@@ -174,11 +174,11 @@ TEST (AppProcessorParameters, FallTimeIsTheSameAfterEveryPrepare)
         bool styleChangedBetween;
     };
     const Case cases[] = {
-        { 1, kSampleRate, false },
-        { 2, kSampleRate, false },
-        { 3, kSampleRate, false },
+        { 1, sampleRate, false },
+        { 2, sampleRate, false },
+        { 3, sampleRate, false },
         { 2, 44100.0, false },
-        { 3, kSampleRate, true },
+        { 3, sampleRate, true },
     };
 
     for (const auto& c : cases)
@@ -190,9 +190,9 @@ TEST (AppProcessorParameters, FallTimeIsTheSameAfterEveryPrepare)
             if (c.styleChangedBetween)
                 f.set (ids::meterStyle, (float) i);
 
-            const auto rate = i == c.prepares - 1 ? c.lastRate : kSampleRate;
-            f.processor.setRateAndBufferSizeDetails (rate, kDueBlock);
-            f.processor.prepareToPlay (rate, kDueBlock);
+            const auto rate = i == c.prepares - 1 ? c.lastRate : sampleRate;
+            f.processor.setRateAndBufferSizeDetails (rate, dueBlock);
+            f.processor.prepareToPlay (rate, dueBlock);
         }
 
         // Full scale, then 300 ms of silence in 10 ms blocks.
@@ -290,8 +290,8 @@ TEST (AppProcessorState, RoundTrip)
     for (const char* id : { ids::mode, ids::meterStyle, ids::monoSum, ids::orientation, ids::boostDb, ids::sensitivity })
         EXPECT_EQ (target.raw (id), source.raw (id)) << id;
 
-    EXPECT_EQ (target.processor.getMeterStyle(), glow::MeterStyle::Wide);
-    EXPECT_EQ (target.processor.getOrientation(), glow::Orientation::LeftToRight);
+    EXPECT_EQ (target.processor.getMeterStyle(), glow::MeterStyle::wide);
+    EXPECT_EQ (target.processor.getOrientation(), glow::Orientation::leftToRight);
 }
 
 TEST (AppProcessorState, GarbageChangesNothing)
@@ -361,8 +361,8 @@ TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
     EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
     EXPECT_EQ (f.raw (ids::mode), 0.0f);
     EXPECT_EQ (f.raw (ids::monoSum), 1.0f);
-    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::Butterfly);
-    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::BottomToTop);
+    EXPECT_EQ (f.processor.getMeterStyle(), glow::MeterStyle::butterfly);
+    EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::bottomToTop);
     EXPECT_EQ (f.processor.getMode(), glow::Mode::audio);
 
     f.process (2, 0.5f, 0.5f);

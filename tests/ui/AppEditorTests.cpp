@@ -605,8 +605,8 @@ TEST (AppEditor, ButterflyPreviewIsUprightAndDawPreviewShowsTheDawGrid)
     f.set (ids::orientation, 2.0f);
     f.playLoudSignal (60);
 
-    const auto upright = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::BottomToTop, false);
-    const auto turned = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::LeftToRight, false);
+    const auto upright = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::bottomToTop, false);
+    const auto turned = f.processor.getButterflyEngine().buildGrid (f.processor.getMeterEngine(), Orientation::leftToRight, false);
     ASSERT_NE (upright, turned);
 
     auto& editor = f.makeEditor();

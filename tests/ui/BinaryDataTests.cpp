@@ -17,7 +17,7 @@ struct Resource
 };
 
 // The resource table, in its order.
-const Resource kResources[] = {
+const Resource resources[] = {
     { "Logo_200_png", "Logo_200.png" },
     { "LICENSE_txt", "LICENSE.txt" },
     { "DMMonoLight_ttf", "DMMono-Light.ttf" },
@@ -40,14 +40,14 @@ TEST (BinaryData, HoldsTheSixResourcesInTableOrder)
 
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
-        EXPECT_STREQ (BinaryData::namedResourceList[i], kResources[i].name);
-        EXPECT_STREQ (BinaryData::originalFilenames[i], kResources[i].originalFilename);
+        EXPECT_STREQ (BinaryData::namedResourceList[i], resources[i].name);
+        EXPECT_STREQ (BinaryData::originalFilenames[i], resources[i].originalFilename);
     }
 }
 
 TEST (BinaryData, FindsEachResourceByNameWithItsBytesAndOriginalFilename)
 {
-    for (const auto& resource : kResources)
+    for (const auto& resource : resources)
     {
         int size = -1;
         const char* data = BinaryData::getNamedResource (resource.name, size);

@@ -95,7 +95,7 @@ TEST (GoldenImage, EachOrientationClusterSelected)
     for (int edge = 1; edge < 4; ++edge)
     {
         Fixture f;
-        f.set (ids::orientation, (float) AppEditor::kEdgeToOrient[(size_t) edge]);
+        f.set (ids::orientation, (float) AppEditor::edgeToOrient[(size_t) edge]);
         EXPECT_TRUE (test::matchesGolden (f.paint(), names[edge]));
     }
 }

@@ -14,7 +14,7 @@ using namespace glow;
 
 namespace
 {
-constexpr uint32_t kLinkBlue = 0xFF4488EE;
+constexpr uint32_t linkBlue = 0xFF4488EE;
 
 /** A panel that records what its links would do on the desktop. */
 class RecordingHelpPanel : public HelpPanel
@@ -81,7 +81,7 @@ TEST (HelpPanel, FooterHasTheNoticeOnTheLeftAndTheLinksEnding24PixelsFromTheRigh
     EXPECT_LT (f.panel.getLicenseLinkRect().getRight(), f.panel.getLogLinkRect().getX());
     EXPECT_EQ (f.panel.getLogLinkRect().getBottom(), 496.0f - 20.0f + 6.0f);
 
-    const auto links = f.footerColumnsOf (kLinkBlue);
+    const auto links = f.footerColumnsOf (linkBlue);
     EXPECT_GE (links.getEnd(), 420 - 24 - 3);
     EXPECT_LE (links.getEnd(), 420 - 24);
 

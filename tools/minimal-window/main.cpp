@@ -16,9 +16,9 @@
 
 namespace
 {
-constexpr int kUsageError = 2;
-constexpr int kWidth = 640;  // the app's panel
-constexpr int kHeight = 445;
+constexpr int usageError = 2;
+constexpr int width = 640; // the app's panel
+constexpr int height = 445;
 
 class Panel : public juce::Component
 {
@@ -26,7 +26,7 @@ public:
     Panel()
     {
         setOpaque (true);
-        setSize (kWidth, kHeight);
+        setSize (width, height);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xfff4f1ea)); }
@@ -78,7 +78,7 @@ public:
         if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--jack"))
         {
             std::fprintf (stderr, "usage: glowstack-minimal-window [--jack]\n");
-            setApplicationReturnValue (kUsageError);
+            setApplicationReturnValue (usageError);
             quit();
             return;
         }

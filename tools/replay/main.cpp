@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kUsageError = 2;
+constexpr int usageError = 2;
 
 struct Options
 {
@@ -188,6 +188,6 @@ int main (int argc, char* argv[])
     catch (const UsageError& error)
     {
         std::cerr << "glowstack-replay: " << error.message << std::endl;
-        return kUsageError;
+        return usageError;
     }
 }

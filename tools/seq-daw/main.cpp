@@ -27,15 +27,15 @@
 
 namespace
 {
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
-constexpr int kPortMissing = 3;
-const char* const kUsage = "usage: glowstack-seq-daw --state-dir DIR --port NAME [--client NAME] [--wait SECONDS] [--name NAME]";
+constexpr int failureStatus = 1;
+constexpr int usageError = 2;
+constexpr int portMissing = 3;
+const char* const usage = "usage: glowstack-seq-daw --state-dir DIR --port NAME [--client NAME] [--wait SECONDS] [--name NAME]";
 
-constexpr unsigned int kPortCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX;
-constexpr unsigned int kPortType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
-constexpr unsigned int kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-constexpr unsigned int kReadable = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+constexpr unsigned int portCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX;
+constexpr unsigned int portType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
+constexpr unsigned int writableCapability = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+constexpr unsigned int readableCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 
 // Taken while the program loads: the zero of the message log.
 const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
@@ -52,7 +52,7 @@ struct Options
 struct Failure
 {
     juce::String message;
-    int status = kFailure;
+    int status = failureStatus;
 };
 
 Options parseOptions (int argc, char* argv[])
@@ -64,7 +64,7 @@ Options parseOptions (int argc, char* argv[])
         const auto argument = juce::String::fromUTF8 (argv[i]);
 
         if (i + 1 >= argc)
-            throw Failure { "unknown argument \"" + argument + "\"", kUsageError };
+            throw Failure { "unknown argument \"" + argument + "\"", usageError };
 
         const auto value = juce::String::fromUTF8 (argv[++i]);
 
@@ -79,13 +79,13 @@ Options parseOptions (int argc, char* argv[])
         else if (argument == "--wait" && value.containsOnly ("0123456789") && value.length() <= 6 && value.isNotEmpty())
             options.waitSeconds = value.getIntValue();
         else if (argument == "--wait")
-            throw Failure { "--wait takes a whole number of seconds, not \"" + value + "\"", kUsageError };
+            throw Failure { "--wait takes a whole number of seconds, not \"" + value + "\"", usageError };
         else
-            throw Failure { "unknown argument \"" + argument + "\"", kUsageError };
+            throw Failure { "unknown argument \"" + argument + "\"", usageError };
     }
 
     if (options.stateDir == juce::File() || options.portName.isEmpty())
-        throw Failure { "--state-dir and --port are required", kUsageError };
+        throw Failure { "--state-dir and --port are required", usageError };
 
     return options;
 }
@@ -114,10 +114,10 @@ std::optional<Peer> findPeer (const glow::SequencerClient& client, const Options
             if (port.address.client != candidate.address.client || port.portName != options.portName)
                 continue;
 
-            if (! writable && (port.capability & kWritable) == kWritable)
+            if (! writable && (port.capability & writableCapability) == writableCapability)
                 writable = port.address;
 
-            if (! readable && (port.capability & kReadable) == kReadable)
+            if (! readable && (port.capability & readableCapability) == readableCapability)
                 readable = port.address;
         }
 
@@ -158,7 +158,7 @@ int run (const Options& options, const sigset_t& stopSignals)
     if (! client.open (options.ownName, error))
         throw Failure { error };
 
-    const auto port = client.createPort (options.ownName, kPortCapability, kPortType, error);
+    const auto port = client.createPort (options.ownName, portCapability, portType, error);
 
     // The reader thread is the log's only writer.
     const auto logMessage = [&log] (int, const juce::MidiMessage& message)
@@ -177,7 +177,7 @@ int run (const Options& options, const sigset_t& stopSignals)
     while (! (peer = findPeer (client, options)))
     {
         if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            throw Failure { "no client" + (options.clientName.isEmpty() ? juce::String() : " \"" + options.clientName + "\"") + " showed a writable and a readable port named \"" + options.portName + "\" within " + juce::String (options.waitSeconds) + " s", kPortMissing };
+            throw Failure { "no client" + (options.clientName.isEmpty() ? juce::String() : " \"" + options.clientName + "\"") + " showed a writable and a readable port named \"" + options.portName + "\" within " + juce::String (options.waitSeconds) + " s", portMissing };
 
         if (glow::stopSignalWithin (stopSignals, 50))
             return 0;
@@ -228,8 +228,8 @@ int main (int argc, char* argv[])
     {
         std::cerr << "glowstack-seq-daw: " << failure.message << std::endl;
 
-        if (failure.status == kUsageError)
-            std::cerr << kUsage << std::endl;
+        if (failure.status == usageError)
+            std::cerr << usage << std::endl;
 
         return failure.status;
     }

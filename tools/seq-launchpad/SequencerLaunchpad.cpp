@@ -12,10 +12,10 @@ namespace glow
 namespace
 {
 // The USB jack names, cut to 31 characters by the kernel as it names the ports.
-const char* const kPortNames[] { "Launchpad Mini MK3 LPMiniMK3 DA", "Launchpad Mini MK3 LPMiniMK3 MI" };
+const char* const portNames[] { "Launchpad Mini MK3 LPMiniMK3 DA", "Launchpad Mini MK3 LPMiniMK3 MI" };
 
-constexpr unsigned int kPortCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX;
-constexpr unsigned int kPortType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT;
+constexpr unsigned int portCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX;
+constexpr unsigned int portType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_PORT;
 
 // Written to a temporary file and renamed over the old one, so a reader never sees half of it.
 bool replaceWithText (const juce::File& file, const juce::String& text)
@@ -100,8 +100,8 @@ bool SequencerLaunchpad::openClient (juce::String& error)
 
     for (int expected = 0; expected < 2; ++expected)
     {
-        const auto portName = name == clientName ? juce::String (kPortNames[expected]) : name + (expected == 0 ? " DA" : " MI");
-        const auto port = opened->createPort (portName, kPortCapability, kPortType, error);
+        const auto portName = name == clientName ? juce::String (portNames[expected]) : name + (expected == 0 ? " DA" : " MI");
+        const auto port = opened->createPort (portName, portCapability, portType, error);
 
         if (port < 0)
             return false;

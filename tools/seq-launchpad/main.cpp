@@ -21,9 +21,9 @@
 
 namespace
 {
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
-const char* const kUsage = "usage: glowstack-seq-launchpad --state-dir DIR [--name NAME]";
+constexpr int failureStatus = 1;
+constexpr int usageError = 2;
+const char* const usage = "usage: glowstack-seq-launchpad --state-dir DIR [--name NAME]";
 
 // Taken while the program loads: the zero of the message logs.
 const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
@@ -32,8 +32,8 @@ int fail (const juce::String& reason, int status)
 {
     std::cerr << "glowstack-seq-launchpad: " << reason << std::endl;
 
-    if (status == kUsageError)
-        std::cerr << kUsage << std::endl;
+    if (status == usageError)
+        std::cerr << usage << std::endl;
 
     return status;
 }
@@ -78,14 +78,14 @@ int main (int argc, char* argv[])
         else if (argument == "--name" && i + 1 < argc)
             name = juce::String::fromUTF8 (argv[++i]);
         else
-            return fail ("unknown argument \"" + argument + "\"", kUsageError);
+            return fail ("unknown argument \"" + argument + "\"", usageError);
     }
 
     if (stateDir == juce::File())
-        return fail ("--state-dir is required", kUsageError);
+        return fail ("--state-dir is required", usageError);
 
     if (! stateDir.createDirectory())
-        return fail ("cannot create " + stateDir.getFullPathName(), kFailure);
+        return fail ("cannot create " + stateDir.getFullPathName(), failureStatus);
 
     const auto stopSignals = glow::blockStopSignals();
     std::atomic<bool> quitRequested { false };
@@ -96,10 +96,10 @@ int main (int argc, char* argv[])
     glow::SequencerLaunchpad launchpad (device, stateDir, gProcessStartMs, name);
 
     if (! stateFiles.start (error) || ! launchpad.start (error))
-        return fail (error, kFailure);
+        return fail (error, failureStatus);
 
     if (! launchpad.plug (false, error))
-        return fail (error, kFailure);
+        return fail (error, failureStatus);
 
     std::string pendingLine;
     glow::NamedPipeReader commands;
@@ -122,7 +122,7 @@ int main (int argc, char* argv[])
     };
 
     if (! commands.start (stateDir.getChildFile ("launchpad.in"), onCommandBytes, error))
-        return fail (error, kFailure);
+        return fail (error, failureStatus);
 
     waitForStop (stopSignals, quitRequested);
 

@@ -9,18 +9,18 @@ namespace glow
 namespace
 {
 // Room for any message but a SysEx, whose event carries its own length.
-constexpr size_t kShortMessageBytes = 16;
+constexpr size_t shortMessageBytes = 16;
 } // namespace
 
 MidiEventCodec::MidiEventCodec()
-    : buffer (kShortMessageBytes)
+    : buffer (shortMessageBytes)
 {
     // Neither needs a SysEx buffer: SysEx events are copied through whole, never built byte by
     // byte. Without memory for even that, the codec decodes and encodes nothing.
-    if (snd_midi_event_new (kShortMessageBytes, &decoder) == 0)
+    if (snd_midi_event_new (shortMessageBytes, &decoder) == 0)
         snd_midi_event_no_status (decoder, 1); // every message with its status byte
 
-    [[maybe_unused]] const auto result = snd_midi_event_new (kShortMessageBytes, &encoder);
+    [[maybe_unused]] const auto result = snd_midi_event_new (shortMessageBytes, &encoder);
 }
 
 MidiEventCodec::~MidiEventCodec()
@@ -38,7 +38,7 @@ long MidiEventCodec::decodeBytes (const snd_seq_event_t& event)
         return 0;
 
     if (event.type == SND_SEQ_EVENT_SYSEX)
-        buffer.resize (std::max<size_t> (kShortMessageBytes, event.data.ext.len));
+        buffer.resize (std::max<size_t> (shortMessageBytes, event.data.ext.len));
 
     return snd_midi_event_decode (decoder, buffer.data(), (long) buffer.size(), &event);
 }

@@ -176,7 +176,7 @@ bool LaunchpadStateFiles::writeFiles (const Snapshot& snapshot, const juce::Stri
 juce::String LaunchpadStateFiles::stateText (const Snapshot& snapshot)
 {
     juce::String text;
-    text << "mode " << (snapshot.mode == LaunchpadEmulator::Mode::Programmer ? "programmer" : "live") << '\n';
+    text << "mode " << (snapshot.mode == LaunchpadEmulator::Mode::programmer ? "programmer" : "live") << '\n';
     text << "messages " << snapshot.messages << " bytes " << snapshot.bytes << " errors " << snapshot.errors << '\n';
 
     for (int index = 91; index <= 98; ++index)

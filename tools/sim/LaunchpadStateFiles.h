@@ -52,7 +52,7 @@ public:
 private:
     struct Snapshot
     {
-        LaunchpadEmulator::Mode mode = LaunchpadEmulator::Mode::Live;
+        LaunchpadEmulator::Mode mode = LaunchpadEmulator::Mode::live;
         std::array<Color::Rgb, 100> leds {};
         juce::int64 messages = 0;
         juce::int64 bytes = 0;

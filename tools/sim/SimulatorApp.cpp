@@ -8,8 +8,8 @@ namespace glow
 
 namespace
 {
-constexpr int kUsageError = 2;
-const char* const kUsage = "usage: glowstack-sim --state-dir DIR [--choose-launchpad]";
+    constexpr int usageError = 2;
+    const char* const usage = "usage: glowstack-sim --state-dir DIR [--choose-launchpad]";
 } // namespace
 
 SimulatorApp::SimulatorApp (double startTimeMs)
@@ -188,8 +188,8 @@ void SimulatorApp::logSentToDaw (const juce::MidiMessage& message)
 bool SimulatorApp::refuse (const juce::String& reason)
 {
     std::cerr << "glowstack-sim: " << reason << "\n"
-              << kUsage << std::endl;
-    setApplicationReturnValue (kUsageError);
+              << usage << std::endl;
+    setApplicationReturnValue (usageError);
     quit();
     return false;
 }

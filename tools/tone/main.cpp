@@ -23,9 +23,9 @@
 
 namespace
 {
-constexpr int kUsageError = 2;
-constexpr int kJackError = 1;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr int usageError = 2;
+constexpr int jackError = 1;
+constexpr double twoPi = 6.283185307179586;
 
 struct Options
 {
@@ -74,7 +74,7 @@ int process (jack_nframes_t frames, void* arg)
         {
             const auto gain = tone.sweepStep > 0.0 ? sweepGain (tone, sweepPhase) : 1.0;
             out[i] = (jack_default_audio_sample_t) (tone.amplitude * gain * std::sin (phase));
-            phase = std::fmod (phase + tone.phaseStep, kTwoPi);
+            phase = std::fmod (phase + tone.phaseStep, twoPi);
             sweepPhase = std::fmod (sweepPhase + tone.sweepStep, 1.0);
         }
     }
@@ -175,7 +175,7 @@ int main (int argc, char** argv)
     if (! parse (argc, argv, options, error))
     {
         std::fprintf (stderr, "glowstack-tone: %s\nusage: glowstack-tone [--amplitude A] [--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...\n", error.c_str());
-        return kUsageError;
+        return usageError;
     }
 
     // Blocked before JACK starts its threads, so that they inherit the mask and only sigwait sees
@@ -192,12 +192,12 @@ int main (int argc, char** argv)
     if (client == nullptr)
     {
         std::fprintf (stderr, "glowstack-tone: cannot connect to the JACK server (status 0x%x)\n", (unsigned) status);
-        return kJackError;
+        return jackError;
     }
 
     Tone tone;
     tone.amplitude = options.amplitude;
-    tone.phaseStep = kTwoPi * options.frequency / (double) jack_get_sample_rate (client);
+    tone.phaseStep = twoPi * options.frequency / (double) jack_get_sample_rate (client);
     tone.sweepLowDb = options.sweepLowDb;
     tone.sweepStep = options.sweepRate / (double) jack_get_sample_rate (client);
 
@@ -210,7 +210,7 @@ int main (int argc, char** argv)
         {
             std::fprintf (stderr, "glowstack-tone: cannot register port %s\n", name.c_str());
             jack_client_close (client);
-            return kJackError;
+            return jackError;
         }
 
         tone.ports.push_back (port);
@@ -222,7 +222,7 @@ int main (int argc, char** argv)
     {
         std::fprintf (stderr, "glowstack-tone: cannot activate the client\n");
         jack_client_close (client);
-        return kJackError;
+        return jackError;
     }
 
     for (size_t i = 0; i < options.targets.size(); ++i)
@@ -233,7 +233,7 @@ int main (int argc, char** argv)
         {
             std::fprintf (stderr, "glowstack-tone: cannot connect to %s\n", options.targets[i].c_str());
             jack_client_close (client);
-            return kJackError;
+            return jackError;
         }
     }
 
