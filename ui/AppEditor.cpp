@@ -78,7 +78,16 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     setSize (defaultWidth, defaultHeight);
     setInterceptsMouseClicks (true, true);
 
-    // Drawn first, under everything else, as the panel's own painting was.
+    // In this order: the picker and the preview are drawn first, under everything else.
+    addPictureParts();
+    addPickersAndTabs();
+    addAudioControls();
+    nameParts();
+    syncRadioButtons();
+}
+
+void AppEditor::addPictureParts()
+{
     orientationPicker.setOrientation ((int) processor.getOrientation());
     orientationPicker.onChoose = [this] (int orientation)
     { chooseOrientation (orientation); };
@@ -88,7 +97,10 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     warnings.onMoreHelp = [this]
     { openHelpDialog(); };
     addChildComponent (warnings);
+}
 
+void AppEditor::addPickersAndTabs()
+{
     refreshLaunchpadList();
     launchpadPicker.onChoose = [this]
     { chooseLaunchpad(); };
@@ -105,7 +117,11 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     dawPortPicker.onChoose = [this]
     { chooseDawPort(); };
     addAndMakeVisible (dawPortPicker);
+}
 
+// The style box, the boost knob and the mono button follow their parameters through attachments.
+void AppEditor::addAudioControls()
+{
     auto& apvts = processor.getAPVTS();
 
     setupSectionLabel (styleLabel, "Style");
@@ -131,8 +147,11 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     monoButton.setClickingTogglesState (true);
     addAndMakeVisible (monoButton);
     monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ids::monoSum, monoButton);
+}
 
-    // Each part is found by its id (by tests, and by anyone inspecting the component tree).
+// Each part is found by its id (by tests, and by anyone inspecting the component tree).
+void AppEditor::nameParts()
+{
     const std::pair<juce::Component*, const char*> ids[] = {
         { &audioTab, "audioTab" },
         { &dawTab, "dawTab" },
@@ -149,8 +168,6 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     };
     for (const auto& [component, id] : ids)
         component->setComponentID (id);
-
-    syncRadioButtons();
 }
 
 AppEditor::~AppEditor()

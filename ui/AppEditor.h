@@ -115,6 +115,11 @@ protected:
 private:
     void setParameter (const char* parameterId, int value);
 
+    void addPictureParts();
+    void addPickersAndTabs();
+    void addAudioControls();
+    void nameParts();
+
     void chooseLaunchpad();
     void chooseDawPort();
     void chooseMode (Mode mode);
