@@ -71,7 +71,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     if (launchpad->takeOverRemembered (savedLaunchpad))
         scheduler->repaintLaunchpad();
 
-    scheduler->start (*this);
+    scheduler->start();
 }
 
 AppWindow::~AppWindow()

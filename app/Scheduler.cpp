@@ -17,21 +17,23 @@ Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppP
 {
 }
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler()
+{
+    stopTimer();
+}
 
-void Scheduler::start (juce::Component& window)
+void Scheduler::start()
 {
     idling = false;
     ticksWithoutWork = 0;
-    lastFrameMs = 0.0;
-    frames = std::make_unique<juce::VBlankAttachment> (&window, [this]
-                                                       { onFrame(); });
+    lastTickMs = 0.0;
+    startTimerHz (tickHz);
 }
 
 void Scheduler::shutDown()
 {
     shutDownDone = true;
-    frames.reset();
+    stopTimer();
 }
 
 void Scheduler::repaintLaunchpad()
@@ -46,7 +48,7 @@ void Scheduler::repaintLaunchpad()
 }
 
 //==============================================================================
-void Scheduler::onFrame()
+void Scheduler::timerCallback()
 {
     // A click or a close that waits in Xlib's queue is handled now rather than never (see
     // QueuedXEvents). A close shuts the scheduler down: the rest of the tick would light the pads
@@ -56,28 +58,29 @@ void Scheduler::onFrame()
     if (shutDownDone)
         return;
 
-    // Never more than a second's worth after the message thread was held up.
+    // One tick at the full rate, several while idling; never more than a second's worth after the
+    // message thread was held up.
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    ticksOwed = lastFrameMs > 0.0 ? std::min (ticksOwed + (now - lastFrameMs) * tickHz / 1000.0, (double) tickHz) : 1.0;
-    lastFrameMs = now;
-
-    const auto due = idling ? tickHz / idleTickHz : 1;
-
-    if (ticksOwed < due)
-        return;
-
-    const auto elapsed = (int) ticksOwed;
-    ticksOwed -= elapsed;
-    followWorkload (tick (elapsed));
+    const auto elapsed = lastTickMs > 0.0 ? juce::jlimit (1, tickHz, juce::roundToInt ((now - lastTickMs) * tickHz / 1000.0)) : 1;
+    lastTickMs = now;
+    followWorkload (tick (elapsed), elapsed);
 }
 
-void Scheduler::followWorkload (bool hadWork)
+void Scheduler::followWorkload (bool hadWork, int elapsedTicks)
 {
     if (shutDownDone)
         return;
 
-    ticksWithoutWork = hadWork ? 0 : ticksWithoutWork + 1;
-    idling = ticksWithoutWork >= idleAfterTicks;
+    ticksWithoutWork = hadWork ? 0 : ticksWithoutWork + elapsedTicks;
+    const auto idle = ticksWithoutWork >= idleAfterTicks;
+
+    if (idle == idling)
+        return;
+
+    idling = idle;
+
+    if (isTimerRunning())
+        startTimerHz (idling ? idleTickHz : tickHz);
 }
 
 bool Scheduler::tick (int elapsedTicks)

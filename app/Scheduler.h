@@ -8,10 +8,9 @@
 #include "app/OutputPump.h"
 #include "processor/AppProcessor.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <functional>
-#include <memory>
 
 namespace glow
 {
@@ -22,17 +21,13 @@ namespace glow
 // picture: the processor's LED messages in audio mode, the DAW port's picture, turned for the
 // device, in DAW mode.
 //
-// It ticks on the frames of the window (the display's refresh, which JUCE runs for every window
-// whether or not anything is painted), so that the application wakes for that one clock rather
-// than for timers of its own. Time is counted in ticks of 1/tickHz s: a frame runs a tick standing
-// for the ticks' time since the last one (a 60 Hz display gives two per frame), at most tickHz
-// ticks a second. While there is work (something sent or waiting, a takeover under way, DAW meters
-// lit or falling) every frame runs one; after a second without any, at most idleTickHz a second,
-// until a tick finds work again or a takeover starts. Statistics windows, checks and retries keep
-// their pace either way.
+// Its timer ticks tickHz times a second while there is work: something sent or waiting, a takeover
+// under way, DAW meters lit or falling. After a second without any it ticks idleTickHz times a
+// second, each tick standing for the ticks' time since the last, until a tick finds work again or
+// a takeover starts. Statistics windows, checks and retries keep their pace either way.
 //
 // Message thread only. The link, the DAW port and the processor outlive the scheduler.
-class Scheduler
+class Scheduler : private juce::Timer
 {
 public:
     using DawPortName = ModeSwitch::DawPortName;
@@ -43,19 +38,19 @@ public:
     static constexpr int statisticsTicks = Housekeeping::statisticsTicks;
 
     Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, AppProcessor& processor, DawPortName dawPortName);
-    ~Scheduler();
+    ~Scheduler() override;
 
-    // Starts ticking on the frames of that window, which outlives the scheduler's ticking.
-    void start (juce::Component& window);
+    // Starts the timer.
+    void start();
 
     // Stops the ticks for good: a tick after this does nothing.
     void shutDown();
 
-    // Stops the frames' ticks; ticks are then direct calls (tests).
-    void stopTicking() { frames.reset(); }
+    // Stops the timer; ticks are then direct calls (tests).
+    void stopTicking() { stopTimer(); }
 
-    // One tick of the parts, standing for elapsedTicks ticks' time. A frame first hands over the X
-    // events that wait in Xlib's queue (see QueuedXEvents). True when it found work.
+    // One tick of the parts, standing for elapsedTicks ticks' time. The timer first hands over the
+    // X events that wait in Xlib's queue (see QueuedXEvents). True when it found work.
     bool tick (int elapsedTicks = 1);
 
     // Whether the ticks run at their idle rate.
@@ -82,9 +77,9 @@ public:
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return pump.getAudioQueue(); }
 
 private:
-    void onFrame();
+    void timerCallback() override;
     bool showDawPicture();
-    void followWorkload (bool hadWork);
+    void followWorkload (bool hadWork, int elapsedTicks = 1);
 
     LaunchpadLink& launchpad;
     DawPort& dawPort;
@@ -97,9 +92,7 @@ private:
     bool shutDownDone = false;
     bool idling = false;
     int ticksWithoutWork = 0;
-    double lastFrameMs = 0.0;
-    double ticksOwed = 0.0; // the ticks' time since the last tick, not yet run
-    std::unique_ptr<juce::VBlankAttachment> frames;
+    double lastTickMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Scheduler)
 };

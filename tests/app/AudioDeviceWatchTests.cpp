@@ -266,3 +266,33 @@ TEST_F (AudioDeviceWatchTest, ADeviceThatNeverDeliveredIsNotCalledStopped)
     EXPECT_TRUE (log.take().isEmpty());
     EXPECT_FALSE (watch->isStopped());
 }
+
+// While the scheduler idles, each tick stands for several: a stopped device is noticed after the
+// same time, and the silence fed for it keeps the audio's pace.
+TEST_F (AudioDeviceWatchTest, IdleTicksNoticeAStoppedDeviceAfterTheSameTime)
+{
+    window (true);
+    drained();
+    present = false;
+
+    constexpr int ticksPerIdleTick = Scheduler::tickHz / Scheduler::idleTickHz;
+    for (int i = 1; i < Scheduler::statisticsTicks / ticksPerIdleTick; ++i)
+    {
+        clockMs += 1000.0 / Scheduler::idleTickHz;
+        watch->tick (false, ticksPerIdleTick);
+    }
+    EXPECT_FALSE (watch->isStopped()) << "noticed before a second had passed";
+
+    clockMs += 1000.0 / Scheduler::idleTickHz;
+    watch->tick (false, ticksPerIdleTick);
+    EXPECT_TRUE (watch->isStopped());
+
+    // A second of idle ticks feeds a second of silence: the meter falls as far as it does at the
+    // full rate.
+    for (int i = 0; i < Scheduler::idleTickHz; ++i)
+    {
+        clockMs += 1000.0 / Scheduler::idleTickHz;
+        watch->tick (false, ticksPerIdleTick);
+    }
+    EXPECT_EQ (buildAudioPicture (processor.getMeterEngine(), processor.getButterflyEngine(), {}), Grid8x8 {});
+}
