@@ -8,12 +8,28 @@
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
 // JUCE's own step of its message loop (the loop that modal loops run), so that a test can let the
-// editor's timer fire without a modal loop.
+// editor's refresh run without a modal loop. JUCE 8 keeps it in its detail namespace.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+#else
+namespace juce
+#endif
+{
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+}
+
+namespace
+{
+bool dispatchOneMessage()
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::detail::dispatchNextMessageOnSystemQueue (true);
+#else
+    return juce::dispatchNextMessageOnSystemQueue (true);
+#endif
+}
+} // namespace
 
 namespace
 {
@@ -106,7 +122,7 @@ TEST_F (AppWindowTest, TheEditorRefreshesItself)
         const auto deadline = juce::Time::getMillisecondCounter() + 5000;
 
         while (dawTab->isActive() != (mode == 1.0f) && juce::Time::getMillisecondCounter() < deadline)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+            if (! dispatchOneMessage())
                 juce::Thread::sleep (1);
 
         EXPECT_EQ (dawTab->isActive(), mode == 1.0f) << "the editor did not follow the mode within 5 s";
