@@ -9,7 +9,6 @@
 #include "ui/Theme.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace glow
 {
@@ -261,13 +260,13 @@ void AppEditor::syncRadioButtons()
     dawTab.setActive (mode == Mode::daw);
 }
 
-void AppEditor::updateControlVisibility()
+bool AppEditor::updateControlVisibility()
 {
     const auto mode = processor.getMode();
     const auto style = processor.getMeterStyle();
 
     if (mode == lastMode && style == lastStyle)
-        return;
+        return false;
 
     lastMode = mode;
     lastStyle = style;
@@ -285,6 +284,7 @@ void AppEditor::updateControlVisibility()
 
     // The picker that a mode shows is current when it appears.
     ticksUntilListRefresh = 0;
+    return true;
 }
 
 void AppEditor::styleActiveLabels (bool audio)
@@ -390,8 +390,8 @@ bool AppEditor::refresh (int elapsedRefreshes)
     // event loop misses an event that a round trip reads into Xlib's queue until the next one
     // arrives (a click or a close could wait for the pointer to move). A minimised window costs
     // little anyway: only what changed is painted.
-    const auto before = std::make_tuple (lastMode, lastStyle, audioTab.isActive(), dawTab.isActive(), orientationPicker.getOrientation(), preview.getPads());
-    updateControlVisibility();
+    // The tabs follow the mode, which the visibility's check already covers.
+    auto changed = updateControlVisibility();
     syncRadioButtons();
 
     ticksUntilListRefresh -= std::max (1, elapsedRefreshes);
@@ -406,10 +406,9 @@ bool AppEditor::refresh (int elapsedRefreshes)
     }
 
     // Each part repaints what changed in it; nothing else is painted again.
-    orientationPicker.setOrientation ((int) processor.getOrientation());
-    preview.showPads (currentPads());
-
-    return before != std::make_tuple (lastMode, lastStyle, audioTab.isActive(), dawTab.isActive(), orientationPicker.getOrientation(), preview.getPads());
+    changed = orientationPicker.setOrientation ((int) processor.getOrientation()) || changed;
+    changed = preview.showPads (currentPads()) || changed;
+    return changed;
 }
 
 //==============================================================================

@@ -76,8 +76,9 @@ public:
     void syncRadioButtons();
 
     /** Shows the controls of the current mode, restyles its section labels and lays the panel
-        out again; does nothing while neither mode nor style changed since the last call. */
-    void updateControlVisibility();
+        out again; does nothing, and answers false, while neither mode nor style changed since the
+        last call. */
+    bool updateControlVisibility();
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;

@@ -84,13 +84,14 @@ void OrientationPicker::setGridArea (juce::Rectangle<int> area)
     repaint();
 }
 
-void OrientationPicker::setOrientation (int newOrientation)
+bool OrientationPicker::setOrientation (int newOrientation)
 {
     if (newOrientation == orientation)
-        return;
+        return false;
 
     orientation = newOrientation;
     repaint();
+    return true;
 }
 
 void OrientationPicker::paint (juce::Graphics& g)

@@ -24,8 +24,8 @@ public:
     /** The grid the clusters surround, in this component's coordinates. */
     void setGridArea (juce::Rectangle<int> area);
 
-    /** Repaints when the orientation changed. */
-    void setOrientation (int orientation);
+    /** Repaints when the orientation changed; true when it did. */
+    bool setOrientation (int orientation);
     int getOrientation() const noexcept { return orientation; }
 
     /** Draws the clusters around `grid` within `outer`, and keeps their hit areas. */

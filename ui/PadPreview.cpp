@@ -22,14 +22,24 @@ PadPreview::PadPreview()
     setInterceptsMouseClicks (false, false);
 }
 
-void PadPreview::showPads (const Grid8x8& newPads)
+bool PadPreview::showPads (const Grid8x8& newPads)
 {
+    auto changed = false;
+
     for (int r = 0; r < 8; ++r)
+    {
         for (int c = 0; c < 8; ++c)
+        {
             if (newPads[(size_t) r][(size_t) c] != pads[(size_t) r][(size_t) c])
+            {
                 repaint (getPadArea (r, c));
+                changed = true;
+            }
+        }
+    }
 
     pads = newPads;
+    return changed;
 }
 
 juce::Rectangle<int> PadPreview::getPadArea (int row, int col) const

@@ -19,8 +19,8 @@ public:
 
     PadPreview();
 
-    /** Repaints the pads that changed. */
-    void showPads (const Grid8x8& pads);
+    /** Repaints the pads that changed; true when any did. */
+    bool showPads (const Grid8x8& pads);
 
     /** Where pad (row, col) and its glow are drawn, in this component's coordinates. */
     juce::Rectangle<int> getPadArea (int row, int col) const;
