@@ -27,9 +27,9 @@ bool OutputPump::pumpDaw (const Grid8x8& pads)
 {
     dawFrame.setGrid (pads);
 
-    juce::MidiBuffer output;
-    dawFrame.generateMidiOutput (output, 0);
-    dawQueue.append (output);
+    dawOutput.clear();
+    dawFrame.generateMidiOutput (dawOutput, 0);
+    dawQueue.append (dawOutput);
 
     if (! launchpad.canSend())
     {

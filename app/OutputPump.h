@@ -70,6 +70,7 @@ private:
     OutputQueue audioQueue { "audio" };
     OutputQueue dawQueue { dawModeName };
     std::vector<MidiMsg> drained;
+    juce::MidiBuffer dawOutput; // reused from tick to tick
     LedFrame dawFrame;
     int audioSent = 0;
     int dawSent = 0;
