@@ -23,8 +23,9 @@ protected:
         EmulatedDevicesFixture::TearDown();
     }
 
-    // The link and the DAW port, with the Launchpad taken over (its takeover finished) or none.
-    void startDevices (bool withLaunchpad)
+    // The link and the DAW port, the Launchpad chosen or none; true when the link started a
+    // takeover of it, whose deferred body is still to come.
+    bool openDevices (bool withLaunchpad)
     {
         if (withLaunchpad)
             ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
@@ -32,8 +33,13 @@ protected:
         link = std::make_unique<LaunchpadLink> (ports);
         dawPort = std::make_unique<DawPort> (ports);
         dawPort->setClock (manualClock());
+        return link->takeOverRemembered ({});
+    }
 
-        if (link->takeOverRemembered ({}))
+    // As openDevices, with the takeover finished and its log taken, and the processor prepared.
+    void startDevices (bool withLaunchpad)
+    {
+        if (openDevices (withLaunchpad))
             while (link->continueTakeover())
                 ;
 

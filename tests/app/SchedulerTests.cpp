@@ -5,7 +5,7 @@
 #include "app/Log.h"
 #include "app/Scheduler.h"
 #include "device/Orientation.h"
-#include "tests/app/AppWindowFixture.h"
+#include "tests/app/PartsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +15,23 @@ using namespace glow;
 using namespace glow::test;
 using glow::Scheduler;
 
-class SchedulerTest : public EmulatedDevicesFixture
+class SchedulerTest : public PartsFixture
 {
 protected:
     void TearDown() override
     {
         scheduler.reset();
-        dawPort.reset();
-        link.reset();
-        EmulatedDevicesFixture::TearDown();
+        PartsFixture::TearDown();
     }
 
+    // The takeover is left to the scheduler's ticks, as the window leaves it.
     void start (bool withLaunchpad)
     {
-        if (withLaunchpad)
-            ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
-
-        link = std::make_unique<LaunchpadLink> (ports);
-        dawPort = std::make_unique<DawPort> (ports);
-        dawPort->setClock (manualClock());
+        const auto takenOver = openDevices (withLaunchpad);
         scheduler = std::make_unique<Scheduler> (*link, *dawPort, audioProcessor, [this]
                                                  { return dawPortName; });
 
-        if (link->takeOverRemembered ({}))
+        if (takenOver)
             scheduler->repaintLaunchpad();
 
         audioProcessor.prepareToPlay (sampleRate, dueBlock);
@@ -57,12 +51,7 @@ protected:
             scheduler->tick();
     }
 
-    glow::AppProcessor& processor() override { return audioProcessor; }
-
-    glow::AppProcessor audioProcessor;
     juce::String dawPortName; // as the editor saved it
-    std::unique_ptr<LaunchpadLink> link;
-    std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<Scheduler> scheduler;
 };
 } // namespace
