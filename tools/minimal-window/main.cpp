@@ -8,6 +8,8 @@
 //   glowstack-minimal-window [--jack]
 //
 // Usage errors print one line to stderr and exit with status 2.
+#include "app/QueuedXEvents.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,8 +37,7 @@ public:
 class Silence : public juce::AudioIODeviceCallback
 {
 public:
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs,
-                                           int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
         for (int channel = 0; channel < numOutputs; ++channel)
             if (outputs[channel] != nullptr)
@@ -62,6 +63,13 @@ public:
     }
 
     void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+
+private:
+    // JUCE 7 can leave a close request waiting in Xlib's queue (see QueuedXEvents), as the app
+    // does; it is handled on the frames JUCE runs for every window anyway, so the window wakes no
+    // more often than before.
+    juce::VBlankAttachment frames { this, []
+                                    { glow::QueuedXEvents::dispatch(); } };
 };
 
 class MinimalWindowApp : public juce::JUCEApplication
