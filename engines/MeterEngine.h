@@ -18,7 +18,8 @@ enum class MeterStyle : std::int32_t
     center = 1,
     right = 2,
     wide = 3,
-    butterfly = 4
+    butterfly = 4,
+    strips = 5
 };
 
 // The columns of the upright grid that show one channel's meter: `count` columns from `first`.
@@ -46,6 +47,7 @@ constexpr ColumnSpan meterColumns (MeterStyle style, int channel) noexcept
         case MeterStyle::wide:
             return { 4 * channel, 4 };
         case MeterStyle::butterfly:
+        case MeterStyle::strips:
             break;
     }
 

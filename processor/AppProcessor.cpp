@@ -93,6 +93,8 @@ AppProcessor::AppProcessor()
     , orientationParameter (parameter<juce::AudioParameterChoice> (apvts, ids::orientation))
     , boostParameter (parameter<juce::AudioParameterFloat> (apvts, ids::boostDb))
     , sensitivityParameter (parameter<juce::AudioParameterFloat> (apvts, ids::sensitivity))
+    , peakHoldParameter (parameter<juce::AudioParameterChoice> (apvts, ids::peakHold))
+    , clipParameter (parameter<juce::AudioParameterChoice> (apvts, ids::clip))
 {
     midiQueue.reserve ((size_t) maxQueuedMessages);
     frameOutput.ensureSize (2048);
@@ -117,7 +119,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
                                                               0));
     layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::meterStyle, parameterVersion },
                                                               "Meter Style",
-                                                              juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" },
+                                                              juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly", "Strips" },
                                                               1));
     layout.add (std::make_unique<juce::AudioParameterBool> (ParameterID { ids::monoSum, parameterVersion },
                                                             "Mono Sum",
@@ -134,6 +136,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout AppProcessor::createParamete
                                                              "Bounce",
                                                              juce::NormalisableRange<float> (80.0f, 175.0f, 1.0f, 1.0f),
                                                              100.0f));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::peakHold, parameterVersion },
+                                                              "Peak Hold",
+                                                              juce::StringArray { "Off", "1 s", "3 s", "Until cleared" },
+                                                              0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (ParameterID { ids::clip, parameterVersion },
+                                                              "Clip",
+                                                              juce::StringArray { "Live", "Latch" },
+                                                              0));
     return layout;
 }
 
@@ -151,6 +161,24 @@ MeterStyle AppProcessor::getMeterStyle() const noexcept
 Orientation AppProcessor::getOrientation() const noexcept
 {
     return choiceOf<Orientation> (orientationParameter);
+}
+
+PeakHold AppProcessor::getPeakHold() const noexcept
+{
+    return choiceOf<PeakHold> (peakHoldParameter);
+}
+
+ClipMode AppProcessor::getClipMode() const noexcept
+{
+    return choiceOf<ClipMode> (clipParameter);
+}
+
+void AppProcessor::clearMeterColumn (int) noexcept
+{
+}
+
+void AppProcessor::clearAllMeters() noexcept
+{
 }
 
 MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept

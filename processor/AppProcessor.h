@@ -50,6 +50,8 @@ public:
     Mode getMode() const noexcept;
     MeterStyle getMeterStyle() const noexcept;
     Orientation getOrientation() const noexcept;
+    PeakHold getPeakHold() const noexcept;
+    ClipMode getClipMode() const noexcept;
 
     // The names of the meter styles, in the order of MeterStyle, as the parameter holds them.
     const juce::StringArray& getMeterStyleNames() const noexcept { return styleParameter.choices; }
@@ -99,6 +101,12 @@ public:
     // Message thread. The next due frame resends every pad; several requests count as one.
     void forceFullRefresh() noexcept;
 
+    // Any thread. Clears the held peak and the latched clip of the meter shown in this column of
+    // the upright picture (none in the butterfly style), or of every meter; the audio thread
+    // carries the request out with its next block.
+    void clearMeterColumn (int uprightColumn) noexcept;
+    void clearAllMeters() noexcept;
+
     // Message thread. While on, blocks only return silence: nothing is metered or queued.
     void setDawMode (bool enabled) noexcept;
     bool isDawMode() const noexcept { return dawMode.load(); }
@@ -135,6 +143,8 @@ private:
     juce::AudioParameterChoice& orientationParameter;
     juce::AudioParameterFloat& boostParameter;
     juce::AudioParameterFloat& sensitivityParameter;
+    juce::AudioParameterChoice& peakHoldParameter;
+    juce::AudioParameterChoice& clipParameter;
 
     MeterEngine meterEngine;
     LedFrame frame;

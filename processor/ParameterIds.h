@@ -14,6 +14,8 @@ namespace ids
     inline constexpr const char* orientation = "orientation";
     inline constexpr const char* boostDb = "boostDb";
     inline constexpr const char* sensitivity = "sensitivity";
+    inline constexpr const char* peakHold = "peakHold";
+    inline constexpr const char* clip = "clip";
 } // namespace ids
 
 namespace settingsKeys
@@ -26,5 +28,22 @@ enum class Mode
 {
     audio = 0,
     daw = 1
+};
+
+// The choice of the "peakHold" parameter: how long a meter keeps its highest recent level.
+enum class PeakHold
+{
+    off = 0,
+    oneSecond = 1,
+    threeSeconds = 2,
+    untilCleared = 3
+};
+
+// The choice of the "clip" parameter: whether a clip shows only while it lasts or stays until the
+// user clears it.
+enum class ClipMode
+{
+    live = 0,
+    latch = 1
 };
 } // namespace glow
