@@ -76,7 +76,10 @@ TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
 
     const Case cases[] = {
         { "a port that is not listed", [] (VirtualMidiPorts&) {}, "No Such Port", notFound ("No Such Port") },
-        { "a name listed only as an output", [] (VirtualMidiPorts&) {}, VirtualMidiPorts::launchpadName, notFound (VirtualMidiPorts::launchpadName) },
+        { "the chosen Launchpad, whose input is listed too", [] (VirtualMidiPorts& p)
+          { p.chooseLaunchpad (VirtualMidiPorts::launchpadId); },
+          VirtualMidiPorts::launchpadName,
+          "BLOCKED: refusing to open \"Launchpad Mini MK3 (virtual)\" as MCU port " + LogText::dash + " it is already the Launchpad output device." },
         { "the chosen Launchpad's own device", [] (VirtualMidiPorts& p)
           { p.chooseLaunchpad (VirtualMidiPorts::otherOutputId); },
           VirtualMidiPorts::otherPortName,
