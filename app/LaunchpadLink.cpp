@@ -341,12 +341,18 @@ void LaunchpadLink::openInput()
     const auto found = findInput();
 
     if (found.identifier.isEmpty())
-        return reportInputFailure ("WARNING: Launchpad input not found for " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+    {
+        reportInputFailure ("WARNING: Launchpad input not found for " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+        return;
+    }
 
     input = ports.openInput (found.identifier, pressReceiver);
 
     if (input == nullptr)
-        return reportInputFailure ("WARNING: Launchpad input could not be opened: " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+    {
+        reportInputFailure ("WARNING: Launchpad input could not be opened: " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+        return;
+    }
 
     // Presses from before this opening belong to another connection.
     pressReceiver.presses.take();
