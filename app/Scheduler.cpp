@@ -131,12 +131,13 @@ bool Scheduler::tick (int elapsedTicks)
 
     const auto wasDaw = isDawActive();
     modeSwitch.follow (windowEnded);
-    const auto cleared = clearing.applyPresses (launchpad.takePresses());
+    // A clear is no work of its own: what it changes on the pads is sent like any other change.
+    clearing.applyPresses (launchpad.takePresses());
 
     if (isDawActive())
-        return showDawPicture() || ! wasDaw || cleared;
+        return showDawPicture() || ! wasDaw;
 
-    return pump.pumpAudio (processor) || wasDaw || cleared;
+    return pump.pumpAudio (processor) || wasDaw;
 }
 
 // DAW meters that are lit are falling, and keep the full rate until they are dark.
