@@ -41,6 +41,11 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     { showSettings(); };
     editorContext.dawPicture = [this]
     { return scheduler != nullptr ? scheduler->getDawPicture() : Grid8x8 {}; };
+    editorContext.clearMeterColumn = [this] (int uprightColumn)
+    {
+        if (scheduler != nullptr)
+            scheduler->clearMeterColumn (uprightColumn);
+    };
 
     auto& processor = *getProcessor();
     processor.setEditorContext (&editorContext);

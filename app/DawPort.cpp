@@ -198,6 +198,7 @@ juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
 
 Grid8x8 DawPort::picture() noexcept
 {
+    meterPicture.latchOverloads (meters.takeOverloadsSet());
     return meterPicture.paint (meters, clock());
 }
 

@@ -61,6 +61,13 @@ public:
     // DAW is silent; see McuMeterPicture::paint.
     Grid8x8 picture() noexcept;
 
+    // Message thread: the peak pad's hold and the overload latch of the picture (see
+    // McuMeterPicture), and the user's clear of one strip (0..7) or of all of them.
+    void setPeakHoldSeconds (double seconds) noexcept { meterPicture.setPeakHoldSeconds (seconds); }
+    void setOverloadLatch (bool latch) noexcept { meterPicture.setOverloadLatch (latch); }
+    void clearStrip (int strip) noexcept { meterPicture.clearStrip (strip); }
+    void clearAllStrips() noexcept { meterPicture.clearAllStrips(); }
+
     const McuMeters& getMeters() const noexcept { return meters; }
     const McuMeterPicture& getMeterPicture() const noexcept { return meterPicture; }
 

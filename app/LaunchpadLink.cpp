@@ -29,6 +29,11 @@ LaunchpadLink::LaunchpadLink (MidiPorts& portsToUse)
 {
 }
 
+LaunchpadLink::~LaunchpadLink()
+{
+    closeInput();
+}
+
 //==============================================================================
 bool LaunchpadLink::takeOverRemembered (const MidiPortInfo& saved)
 {
@@ -42,6 +47,7 @@ bool LaunchpadLink::takeOverRemembered (const MidiPortInfo& saved)
     remember();
     logT ("Startup: remembered Launchpad found " + arrow + " takeover (id: " + lastIdentifier + ")");
     sendTakeover();
+    openInput();
     return true;
 }
 
@@ -94,6 +100,8 @@ bool LaunchpadLink::followChoice()
     if (id == lastIdentifier)
         return false;
 
+    closeInput();
+
     if (lastIdentifier.isNotEmpty() && ! gone)
         release (remembered);
 
@@ -110,6 +118,10 @@ bool LaunchpadLink::followChoice()
     }
 
     logT ("MIDI output changed: " + (id.isEmpty() ? juce::String ("disconnected") : id));
+
+    if (takenOver)
+        openInput();
+
     return takenOver;
 }
 
@@ -162,6 +174,8 @@ bool LaunchpadLink::continueTakeover()
 
 void LaunchpadLink::sendShutdownReset()
 {
+    closeInput();
+
     if (! canSend())
         return;
 
@@ -238,9 +252,15 @@ bool LaunchpadLink::checkConnection()
     if (! gone)
     {
         if (! hasGoneAway())
+        {
+            if (input == nullptr && ports.hasLaunchpadOutput())
+                openInput();
+
             return false;
+        }
 
         gone = true;
+        closeInput();
         logT ("Launchpad disconnected: " + remembered.name);
     }
 
@@ -294,6 +314,8 @@ const MidiPortInfo* LaunchpadLink::findBack (const juce::Array<MidiPortInfo>& ou
 
 void LaunchpadLink::reconnect (const MidiPortInfo& device)
 {
+    closeInput();
+
     {
         const juce::ScopedValueSetter<bool> quiet (reopening, true);
         ports.reopenLaunchpad (device.identifier);
@@ -309,6 +331,106 @@ void LaunchpadLink::reconnect (const MidiPortInfo& device)
     departuresSeen = ports.getDepartureCount (lastIdentifier);
     logT ("Launchpad reconnected: " + device.name);
     sendTakeover();
+    openInput();
+}
+
+//==============================================================================
+void LaunchpadLink::openInput()
+{
+    closeInput();
+    const auto found = findInput();
+
+    if (found.identifier.isEmpty())
+    {
+        reportInputFailure ("WARNING: Launchpad input not found for " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+        return;
+    }
+
+    input = ports.openInput (found.identifier, pressReceiver);
+
+    if (input == nullptr)
+    {
+        reportInputFailure ("WARNING: Launchpad input could not be opened: " + remembered.name + " " + dash + " its pads cannot clear meters; the editor's preview still can");
+        return;
+    }
+
+    // Presses from before this opening belong to another connection.
+    pressReceiver.presses.take();
+    input->start();
+    lastInputFailure.clear();
+    inputName = found.name;
+}
+
+void LaunchpadLink::closeInput()
+{
+    if (input == nullptr)
+        return;
+
+    input->stop();
+    input.reset();
+    inputName.clear();
+}
+
+// The input of the chosen output's device: by name, and of two inputs of one name the one that
+// shares the output's identifier.
+MidiPortInfo LaunchpadLink::findInput() const
+{
+    const auto inputs = ports.getAvailableInputs();
+
+    for (const auto& candidate : inputNamesFor (remembered.name))
+    {
+        const MidiPortInfo* named = nullptr;
+
+        for (const auto& info : inputs)
+        {
+            if (info.name != candidate)
+                continue;
+
+            if (info.identifier == lastIdentifier)
+                return info;
+
+            if (named == nullptr)
+                named = &info;
+        }
+
+        if (named != nullptr)
+            return *named;
+    }
+
+    return {};
+}
+
+juce::StringArray LaunchpadLink::inputNamesFor (const juce::String& outputName)
+{
+    juce::StringArray names;
+
+    if (outputName.isEmpty())
+        return names;
+
+    names.add (outputName);
+
+    auto words = juce::StringArray::fromTokens (outputName, " ", "");
+
+    for (auto& word : words)
+    {
+        if (word == "Out" || word == "OUT" || word == "out")
+            word = word == "Out" ? "In" : (word == "OUT" ? "IN" : "in");
+        else if (word.startsWith ("MIDIOUT"))
+            word = "MIDIIN" + word.substring (7);
+    }
+
+    names.addIfNotAlreadyThere (words.joinIntoString (" "));
+    return names;
+}
+
+// Looked for again at each replug check: a failure is logged once, until the input opens or
+// another failure comes up.
+void LaunchpadLink::reportInputFailure (const juce::String& line)
+{
+    if (line != lastInputFailure)
+        logT (line);
+
+    lastInputFailure = line;
 }
 
 } // namespace glow

@@ -3,7 +3,9 @@
 
 #include "device/MidiMsg.h"
 #include "device/MidiPorts.h"
+#include "device/PadPresses.h"
 
+#include <memory>
 #include <vector>
 
 namespace glow
@@ -18,13 +20,20 @@ namespace glow
 // another device (ALSA numbers clients from the lowest free one), so where the two disagree the
 // name decides, and nothing is sent to a device of another name.
 //
-// Message thread only.
+// The Launchpad's input, the device's own, is open while the device is taken over: its pad presses
+// clear meters (see PadPresses). It is opened with each takeover, closed when the device goes or
+// another is chosen and at shutdown, and looked for again at each replug check while it is
+// missing. Whether it is missing or cannot be opened is logged once, until it opens; clearing from
+// the editor does not need it.
+//
+// Message thread only, except the input's callback, which only records presses.
 class LaunchpadLink
 {
 public:
     static constexpr int takeoverTicks = 2;
 
     explicit LaunchpadLink (MidiPorts& ports);
+    ~LaunchpadLink();
 
     // At start-up: takes over the Launchpad chosen in an earlier session, if it is there. The
     // platform has reopened it by its saved identifier; when the device there has another name
@@ -64,7 +73,33 @@ public:
 
     int getTakeoverCountdown() const noexcept { return takeoverCountdown; }
 
+    // The pad presses since the last call.
+    PadPresses::Taken takePresses() noexcept { return pressReceiver.presses.take(); }
+
+    // Whether the Launchpad's input is open, and under which name.
+    bool hasInput() const noexcept { return input != nullptr; }
+    const juce::String& getInputName() const noexcept { return inputName; }
+
+    // The names under which the input of the output of this name may be listed, the likeliest
+    // first: the same name (ALSA lists a device's two directions as one port), then the name with
+    // "Out" and "In" exchanged as macOS ("LPMiniMK3 MIDI Out" / "LPMiniMK3 MIDI In") and Windows
+    // ("MIDIOUT2 (LPMiniMK3 MIDI)" / "MIDIIN2 (LPMiniMK3 MIDI)") name them.
+    static juce::StringArray inputNamesFor (const juce::String& outputName);
+
 private:
+    // Runs on the input's MIDI thread; records presses and nothing else.
+    struct PressReceiver : public juce::MidiInputCallback
+    {
+        void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override { presses.process (message); }
+
+        PadPresses presses;
+    };
+
+    void openInput();
+    void closeInput();
+    MidiPortInfo findInput() const;
+    void reportInputFailure (const juce::String& line);
+
     void remember();
     bool hasGoneAway();
     const MidiPortInfo* findBack (const juce::Array<MidiPortInfo>& outputs) const;
@@ -83,6 +118,11 @@ private:
     int departuresSeen = -1; // the platform's departure count of the device when it was taken over
     bool gone = false;
     bool reopening = false;
+
+    PressReceiver pressReceiver; // before the input, which calls it until it is gone
+    std::unique_ptr<MidiInputPort> input;
+    juce::String inputName;
+    juce::String lastInputFailure; // the failure last logged, until the input opens
 
     JUCE_DECLARE_NON_COPYABLE (LaunchpadLink)
 };

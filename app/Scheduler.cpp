@@ -4,8 +4,31 @@
 #include "app/QueuedXEvents.h"
 #include "device/Orientation.h"
 
+#include <limits>
+
 namespace glow
 {
+
+namespace
+{
+    // The DAW strips hold their peak pad as the audio meters hold their peak cell.
+    double holdSecondsFor (PeakHold hold) noexcept
+    {
+        switch (hold)
+        {
+            case PeakHold::off:
+                return 0.0;
+            case PeakHold::oneSecond:
+                return 1.0;
+            case PeakHold::threeSeconds:
+                return 3.0;
+            case PeakHold::untilCleared:
+                return std::numeric_limits<double>::infinity();
+        }
+
+        return 0.0;
+    }
+} // namespace
 
 Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppProcessor& processorToUse, DawPortName dawPortName)
     : launchpad (launchpadToUse)
@@ -13,6 +36,7 @@ Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppP
     , processor (processorToUse)
     , pump (launchpadToUse)
     , modeSwitch (dawPortToUse, pump, processorToUse, std::move (dawPortName))
+    , clearing (processorToUse, dawPortToUse)
     , housekeeping (dawPortToUse, pump)
 {
 }
@@ -107,6 +131,8 @@ bool Scheduler::tick (int elapsedTicks)
 
     const auto wasDaw = isDawActive();
     modeSwitch.follow (windowEnded);
+    // A clear is no work of its own: what it changes on the pads is sent like any other change.
+    clearing.applyPresses (launchpad.takePresses());
 
     if (isDawActive())
         return showDawPicture() || ! wasDaw;
@@ -117,8 +143,15 @@ bool Scheduler::tick (int elapsedTicks)
 // DAW meters that are lit are falling, and keep the full rate until they are dark.
 bool Scheduler::showDawPicture()
 {
+    followDawMarks();
     dawPicture = dawPort.picture();
     return pump.pumpDaw (turned (dawPicture, processor.getOrientation())) || dawPicture != Grid8x8 {};
+}
+
+void Scheduler::followDawMarks()
+{
+    dawPort.setPeakHoldSeconds (holdSecondsFor (processor.getPeakHold()));
+    dawPort.setOverloadLatch (processor.getClipMode() == ClipMode::latch);
 }
 
 } // namespace glow

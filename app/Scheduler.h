@@ -4,6 +4,7 @@
 #include "app/DawPort.h"
 #include "app/Housekeeping.h"
 #include "app/LaunchpadLink.h"
+#include "app/MeterClearing.h"
 #include "app/ModeSwitch.h"
 #include "app/OutputPump.h"
 #include "processor/AppProcessor.h"
@@ -17,7 +18,8 @@ namespace glow
 
 // The output tick: it runs, in order, the parts that have work this tick. A pending takeover holds
 // everything else back; once a statistics window (housekeeping) the Launchpad's connection is
-// checked; the mode switch follows the "mode" parameter; then the pump sends the current mode's
+// checked; the mode switch follows the "mode" parameter; the meters pressed on the Launchpad are
+// cleared; then the pump sends the current mode's
 // picture: the processor's LED messages in audio mode, the DAW port's picture, turned for the
 // device, in DAW mode.
 //
@@ -74,11 +76,17 @@ public:
     const Grid8x8& getDawPicture() const noexcept { return dawPicture; }
 
     bool isDawActive() const noexcept { return modeSwitch.isDawActive(); }
+
+    // Clears the meter in this column of the upright picture, as a press of one of its pads does
+    // (the editor's preview).
+    void clearMeterColumn (int uprightColumn) { clearing.clearColumn (uprightColumn); }
+
     const std::vector<MidiMsg>& getAudioQueue() const noexcept { return pump.getAudioQueue(); }
 
 private:
     void timerCallback() override;
     bool showDawPicture();
+    void followDawMarks();
     void followWorkload (bool hadWork, int elapsedTicks = 1);
 
     LaunchpadLink& launchpad;
@@ -86,6 +94,7 @@ private:
     AppProcessor& processor;
     OutputPump pump;
     ModeSwitch modeSwitch;
+    MeterClearing clearing;
     Housekeeping housekeeping;
     TickListener tickListener;
     Grid8x8 dawPicture {};

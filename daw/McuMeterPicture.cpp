@@ -45,6 +45,18 @@ namespace
         return Color::withBrightnessScaled (base, 8 + (k * 7) / span, 15);
     }
 
+    // A display level as the meter code it shows: rounded to the nearest, at most the top code.
+    std::uint8_t codeOf (double displayLevel) noexcept
+    {
+        return (std::uint8_t) std::min ((int) (displayLevel + 0.5), McuMeters::maxLevelCode);
+    }
+
+    // The top lit position of a display level; 8 (none) below half a code.
+    int topPositionOf (double displayLevel) noexcept
+    {
+        return displayLevel >= 0.5 ? McuMeterPicture::topRowForCode (codeOf (displayLevel)) : 8;
+    }
+
     // What the surface shows for a code left alone: the code itself for the first 300 ms after it
     // arrived, then one whole code lower for every further 150 ms begun. The hold rides out a
     // resend that a busy host delivers late; whole steps keep a code exactly as sent until then,
@@ -74,10 +86,15 @@ Grid8x8 McuMeterPicture::paint (const McuMeters& meters, double nowMs) noexcept
 
     // Strip n is column n of the upright picture, its loud end at the top.
     for (int strip = 0; strip < McuMeters::numStrips; ++strip)
+    {
+        if (latchOn && meters.isClipping (strip))
+            overloadsLatched[(size_t) strip] = true;
+
         placeColumn (picture,
-                     paintStrip (displayLevels[(size_t) strip], meters.isClipping (strip), meters.isArmed (strip)),
+                     paintStrip (displayLevels[(size_t) strip], meters.isClipping (strip), meters.isArmed (strip), getMarks (strip)),
                      strip,
                      Orientation::bottomToTop);
+    }
 
     return picture;
 }
@@ -101,7 +118,85 @@ void McuMeterPicture::advanceDisplayLevels (const McuMeters& meters, double nowM
         const auto target = decayedLevel (meters.getLevel ((int) strip), nowMs);
         auto& display = displayLevels[strip];
         display = target >= display ? target : std::max (target, display - fall);
+        advanceHeldLevel (strip, seconds);
     }
+}
+
+// The peak pad follows every new high at once and holds it; once the hold is over it falls back to
+// the current level. An infinite hold never runs out.
+void McuMeterPicture::advanceHeldLevel (size_t strip, double seconds) noexcept
+{
+    auto& held = heldLevels[strip];
+    auto& holdLeft = holdSecondsLeft[strip];
+    const auto display = displayLevels[strip];
+
+    if (peakHoldSeconds <= 0.0)
+    {
+        held = display;
+        holdLeft = 0.0;
+        return;
+    }
+
+    if (display >= held)
+    {
+        held = display;
+        holdLeft = peakHoldSeconds;
+        return;
+    }
+
+    holdLeft -= seconds;
+
+    if (! (holdLeft > 0.0))
+        held = display;
+}
+
+//==============================================================================
+void McuMeterPicture::setPeakHoldSeconds (double seconds) noexcept
+{
+    peakHoldSeconds = seconds > 0.0 ? seconds : 0.0;
+}
+
+void McuMeterPicture::setOverloadLatch (bool latch) noexcept
+{
+    if (! latch)
+        overloadsLatched.fill (false);
+
+    latchOn = latch;
+}
+
+void McuMeterPicture::latchOverloads (std::uint8_t strips) noexcept
+{
+    if (! latchOn)
+        return;
+
+    for (size_t strip = 0; strip < overloadsLatched.size(); ++strip)
+        if ((strips >> strip) & 1u)
+            overloadsLatched[strip] = true;
+}
+
+void McuMeterPicture::clearStrip (int strip) noexcept
+{
+    if (strip < 0 || strip >= McuMeters::numStrips)
+        return;
+
+    const auto s = (size_t) strip;
+    heldLevels[s] = displayLevels[s];
+    holdSecondsLeft[s] = 0.0;
+    overloadsLatched[s] = false;
+}
+
+void McuMeterPicture::clearAllStrips() noexcept
+{
+    for (int strip = 0; strip < McuMeters::numStrips; ++strip)
+        clearStrip (strip);
+}
+
+McuMeterPicture::StripMarks McuMeterPicture::getMarks (int strip) const noexcept
+{
+    if (strip < 0 || strip >= McuMeters::numStrips)
+        return {};
+
+    return { heldLevels[(size_t) strip], overloadsLatched[(size_t) strip] };
 }
 
 double McuMeterPicture::getDisplayLevel (int strip) const noexcept
@@ -117,13 +212,18 @@ int McuMeterPicture::topRowForCode (std::uint8_t code) noexcept
 //==============================================================================
 McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept
 {
+    return paintStrip (displayLevel, overload, recordArmed, {});
+}
+
+McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, bool overload, bool recordArmed, StripMarks marks) noexcept
+{
     const auto scheme = ColorScheme::classic();
     ChannelStrip strip {};
     strip.fill (scheme.offColor);
 
     if (displayLevel >= 0.5)
     {
-        const auto code = (std::uint8_t) std::min ((int) (displayLevel + 0.5), McuMeters::maxLevelCode);
+        const auto code = codeOf (displayLevel);
         const auto top = topRowForCode (code);
 
         for (int position = top; position < 8; ++position)
@@ -135,6 +235,13 @@ McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, 
         if (overload)
             strip[0] = scheme.peakColor;
     }
+
+    // The lit colour wins where the peak pad meets the level.
+    if (const auto peak = topPositionOf (marks.heldLevel); peak < 8 && strip[(size_t) peak] == scheme.offColor)
+        strip[(size_t) peak] = scheme.peakColor;
+
+    if (marks.overloadLatched)
+        strip[0] = scheme.peakColor;
 
     if (recordArmed)
         strip[7] = armColour;

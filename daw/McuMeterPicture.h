@@ -20,6 +20,10 @@ namespace glow
 // they send as long as no resend comes more than 300 ms after the one before. On top of that the
 // shown level rises at once and falls at most 120 codes a second.
 //
+// Two marks come on top, both off by default: a peak pad (the highest display level reached, held
+// for a while, then back at the current level) and a latch that keeps every overload the host set
+// until the user clears its strip, whatever the host sends after it.
+//
 // Threading: message thread only (it reads the meters, which the MIDI input thread writes, with
 // relaxed loads). Never locks or allocates.
 class McuMeterPicture
@@ -42,7 +46,32 @@ public:
     // Dark pads above a meter, by meter code 0..13.
     static constexpr std::array<int, McuMeters::maxLevelCode + 1> darkPadsForCode { 8, 7, 6, 5, 4, 3, 3, 2, 2, 2, 1, 1, 0, 0 };
 
+    // What a strip shows on top of its level.
+    struct StripMarks
+    {
+        double heldLevel = 0.0;       // the peak pad's display level; below half a code there is none
+        bool overloadLatched = false; // the loud-end pad red whatever the level
+    };
+
     McuMeterPicture() = default;
+
+    // How long the peak pad holds the highest display level before it falls back to the current
+    // level, in seconds: 0 shows no peak pad, infinity holds it until the strip is cleared.
+    void setPeakHoldSeconds (double seconds) noexcept;
+
+    // With the latch on, an overload the host sets stays until its strip is cleared, and shows
+    // whatever the level; a host's clear does not take it away. Turning it off forgets what was
+    // latched, and the overload shows exactly as the host sets and clears it.
+    void setOverloadLatch (bool latch) noexcept;
+
+    // Before each paint: the strips whose overload the host set since the last call, bit n for
+    // strip n (McuMeters::takeOverloadsSet). Ignored while the latch is off.
+    void latchOverloads (std::uint8_t strips) noexcept;
+
+    // The user clears a strip (0..7; any other does nothing), or all of them: the peak pad falls
+    // back to the current level, its hold ends, and the latched overload goes.
+    void clearStrip (int strip) noexcept;
+    void clearAllStrips() noexcept;
 
     // Once per output tick, at the time nowMs on the meters' clock. Smooths the levels (instant
     // rise, a fall of 120 codes per second since the previous connected tick, towards each strip's
@@ -61,15 +90,28 @@ public:
     // is what its user needs to see).
     static ChannelStrip paintStrip (double displayLevel, bool overload, bool recordArmed) noexcept;
 
+    // As above, with a peak pad in the scheme's peak colour at the held level's top pad where the
+    // level leaves it dark, and a latched overload's red loud-end pad whatever the level.
+    static ChannelStrip paintStrip (double displayLevel, bool overload, bool recordArmed, StripMarks marks) noexcept;
+
     // A strip's smoothed meter code as the last connected tick left it; 0 outside 0..7.
     double getDisplayLevel (int strip) const noexcept;
 
+    // A strip's marks as the last tick or clear left them; none outside 0..7.
+    StripMarks getMarks (int strip) const noexcept;
+
 private:
     std::array<double, McuMeters::numStrips> displayLevels {};
+    std::array<double, McuMeters::numStrips> heldLevels {};
+    std::array<double, McuMeters::numStrips> holdSecondsLeft {};
+    std::array<bool, McuMeters::numStrips> overloadsLatched {};
     double lastUpdateMs = 0.0; // 0: no connected tick yet
+    double peakHoldSeconds = 0.0;
+    bool latchOn = false;
 
     static bool isConnected (const McuMeters& meters, double nowMs) noexcept;
     void advanceDisplayLevels (const McuMeters& meters, double nowMs) noexcept;
+    void advanceHeldLevel (size_t strip, double seconds) noexcept;
 };
 
 } // namespace glow

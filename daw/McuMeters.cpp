@@ -13,6 +13,7 @@ namespace
     static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<double>::is_always_lock_free);
+    static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
 
     constexpr auto relaxed = std::memory_order_relaxed;
 
@@ -78,11 +79,17 @@ void McuMeters::processMeter (const juce::MidiMessage& message, double nowMs) no
     if (code == clearOverloadCode)
         clip[strip].store (false, relaxed);
     else if (code == setOverloadCode)
-        clip[strip].store (true, relaxed);
+        setOverload (strip);
     else
         levels[strip].store (stamp ((std::uint8_t) code, nowMs), relaxed);
 
     lastMessageMs.store (nowMs, relaxed);
+}
+
+void McuMeters::setOverload (size_t strip) noexcept
+{
+    clip[strip].store (true, relaxed);
+    overloadsSet.fetch_or ((std::uint8_t) (1u << strip), relaxed);
 }
 
 std::uint64_t McuMeters::stamp (std::uint8_t code, double nowMs) noexcept
@@ -116,6 +123,11 @@ bool McuMeters::isArmed (int strip) const noexcept
 double McuMeters::getLastMessageMs() const noexcept
 {
     return lastMessageMs.load (relaxed);
+}
+
+std::uint8_t McuMeters::takeOverloadsSet() noexcept
+{
+    return overloadsSet.exchange (0, relaxed);
 }
 
 } // namespace glow

@@ -61,11 +61,17 @@ public:
     // Any thread. The time of the last meter message; 0 before any.
     double getLastMessageMs() const noexcept;
 
+    // Message thread: the strips whose overload the host set since the last call, bit n for strip
+    // n, forgotten by taking them. An overload set and cleared again between two looks at
+    // isClipping shows here, so that a picture that keeps overloads misses none.
+    std::uint8_t takeOverloadsSet() noexcept;
+
 private:
     std::array<std::atomic<std::uint64_t>, numStrips> levels {}; // stamped meter codes (stamp)
     std::array<std::atomic<bool>, numStrips> clip {};
     std::array<std::atomic<bool>, numStrips> armed {};
     std::atomic<double> lastMessageMs { 0.0 }; // 0: no meter message since construction
+    std::atomic<std::uint8_t> overloadsSet { 0 }; // bit n: strip n's overload was set since the last take
 
     // A strip's code and its time of arrival in one word: the code in the low 8 bits, whole
     // microseconds of the millisecond clock above them (enough for two thousand years of uptime).
@@ -74,6 +80,7 @@ private:
 
     void processNote (const juce::MidiMessage& message) noexcept;
     void processMeter (const juce::MidiMessage& message, double nowMs) noexcept;
+    void setOverload (size_t strip) noexcept;
 };
 
 } // namespace glow

@@ -31,6 +31,26 @@ void placeColumn (Grid8x8& grid, const std::array<std::uint8_t, 8>& cells, int c
     }
 }
 
+int uprightColumnAt (int row, int column, Orientation orientation) noexcept
+{
+    if (row < 0 || row > 7 || column < 0 || column > 7)
+        return -1;
+
+    switch (orientation)
+    {
+        case Orientation::bottomToTop:
+            return column;
+        case Orientation::topToBottom:
+            return 7 - column;
+        case Orientation::leftToRight:
+            return row;
+        case Orientation::rightToLeft:
+            return 7 - row;
+    }
+
+    return -1;
+}
+
 Grid8x8 turned (const Grid8x8& upright, Orientation orientation) noexcept
 {
     Grid8x8 grid {};

@@ -27,6 +27,11 @@ enum class Orientation : std::int32_t
 // orientation or a column outside 0..7 writes nothing. Any thread; never allocates.
 void placeColumn (Grid8x8& grid, const std::array<std::uint8_t, 8>& cells, int column, Orientation orientation) noexcept;
 
+// The upright column whose cell the orientation puts at this row and column of the grid (row 0
+// at the top): the inverse of placeColumn's turn, so that a pad the user presses names the meter
+// shown under it. -1 for a cell outside the grid or an unknown orientation. Any thread.
+int uprightColumnAt (int row, int column, Orientation orientation) noexcept;
+
 // The whole upright picture turned by the orientation, column by column as placeColumn turns one;
 // an unknown orientation gives a dark picture. Any thread; never allocates.
 Grid8x8 turned (const Grid8x8& upright, Orientation orientation) noexcept;

@@ -200,6 +200,18 @@ void LaunchpadEmulator::clearHistory()
     byteCount = 0;
 }
 
+std::optional<juce::MidiMessage> LaunchpadEmulator::press (int number, bool pressed) const
+{
+    if (! isLed (number) || getMode() != Mode::programmer)
+        return std::nullopt;
+
+    const auto value = (std::uint8_t) (pressed ? 127 : 0);
+    const auto isButton = number > 90 || number % 10 == 9;
+
+    return isButton ? juce::MidiMessage::controllerEvent (1, number, value)
+                    : juce::MidiMessage::noteOn (1, number, value);
+}
+
 void LaunchpadEmulator::powerOff()
 {
     {

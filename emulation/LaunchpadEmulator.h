@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace glow
@@ -61,6 +62,13 @@ public:
 
     // True for the 80 indices the device lights: pads 11..88, side buttons 19..89, top buttons 91..98.
     static bool isLed (int ledIndex) noexcept;
+
+    // What the device sends on its MIDI port in programmer mode when the pad or button with this
+    // number (an LED index, see isLed) is pressed or released: a pad sends note-on with its number
+    // on channel 1, velocity 127 when pressed and 0 when released; a button sends a control change
+    // with its number on channel 1, value 127 when pressed and 0 when released. Nothing for any
+    // other number, and nothing in Live mode, where the pads belong to the device's own layouts.
+    std::optional<juce::MidiMessage> press (int number, bool pressed) const;
 
     // Called after every received message, on the thread that sent it, without the lock held.
     std::function<void()> onChange;

@@ -199,6 +199,7 @@ juce::Array<MidiPortInfo> VirtualMidiPorts::getAvailableInputs() const
     juce::Array<MidiPortInfo> inputs;
     inputs.add ({ dawPortName, dawInputId });
     inputs.add ({ otherPortName, otherInputId });
+    inputs.add ({ launchpadName, launchpadInputId }); // last, so that the others keep their places
     return presentOnly (inputs);
 }
 
@@ -206,8 +207,14 @@ juce::Array<MidiPortInfo> VirtualMidiPorts::presentOnly (juce::Array<MidiPortInf
 {
     const std::lock_guard<std::mutex> guard (portsLock);
     devices.removeIf ([this] (const MidiPortInfo& device)
-                      { return absentDevices.contains (device.identifier); });
+                      { return absentDevices.contains (deviceOf (device.identifier)); });
     return devices;
+}
+
+// The Launchpad's input is part of the Launchpad: it comes and goes with it.
+juce::String VirtualMidiPorts::deviceOf (const juce::String& identifier)
+{
+    return identifier == launchpadInputId ? juce::String (launchpadId) : identifier;
 }
 
 juce::String VirtualMidiPorts::getLaunchpadIdentifier() const
@@ -272,13 +279,13 @@ juce::ChangeBroadcaster& VirtualMidiPorts::getChangeBroadcaster()
 
 std::unique_ptr<MidiInputPort> VirtualMidiPorts::openInput (const juce::String& identifier, juce::MidiInputCallback& callback)
 {
-    if (identifier != dawInputId && identifier != otherInputId)
+    if (identifier != dawInputId && identifier != otherInputId && identifier != launchpadInputId)
         return nullptr;
 
     {
         const std::lock_guard<std::mutex> guard (portsLock);
 
-        if (! inputsCanOpen || absentDevices.contains (identifier))
+        if (! inputsCanOpen || absentDevices.contains (deviceOf (identifier)))
             return nullptr;
     }
 
@@ -343,6 +350,17 @@ void VirtualMidiPorts::sendFromInput (const juce::String& inputIdentifier, const
     for (auto* input : openInputs)
         if (input->getIdentifier() == inputIdentifier)
             input->post (message);
+}
+
+bool VirtualMidiPorts::pressOnLaunchpad (int number, bool pressed)
+{
+    if (! LaunchpadEmulator::isLed (number))
+        return false;
+
+    if (const auto message = launchpad.press (number, pressed))
+        sendFromInput (launchpadInputId, *message);
+
+    return true;
 }
 
 void VirtualMidiPorts::waitUntilDelivered()
@@ -427,7 +445,7 @@ void VirtualMidiPorts::setDevicePresent (const juce::String& identifier, bool pr
         ++departures[identifier];
 
         for (auto* input : openInputs)
-            if (input->getIdentifier() == identifier)
+            if (deviceOf (input->getIdentifier()) == identifier)
                 input->unplug();
 
         if (identifier == launchpadIdentifier)

@@ -13,7 +13,8 @@
 namespace glow
 {
 
-// MIDI devices for machines without a MIDI system: an emulated Launchpad output, a DAW port (an
+// MIDI devices for machines without a MIDI system: an emulated Launchpad (its output, and its input
+// of the same name, which carries its pad and button presses), a DAW port (an
 // input whose messages the owner supplies and an output of the same name, which records what it
 // is sent) and one other ordinary input and output. Messages supplied for an input arrive on that
 // input's own thread, as from a real MIDI driver.
@@ -25,6 +26,7 @@ public:
     static constexpr const char* otherPortName = "Other MIDI (virtual)";
 
     static constexpr const char* launchpadId = "virtual-launchpad";
+    static constexpr const char* launchpadInputId = "virtual-launchpad-in";
     static constexpr const char* dawInputId = "virtual-daw-in";
     static constexpr const char* dawOutputId = "virtual-daw-out";
     static constexpr const char* otherInputId = "virtual-other-in";
@@ -63,6 +65,11 @@ public:
     // thread if the input is open and started, and is lost otherwise, as on a real port.
     void sendFromInput (const juce::String& inputIdentifier, const juce::MidiMessage& message);
     void sendFromDaw (const juce::MidiMessage& message) { sendFromInput (dawInputId, message); }
+
+    // The user presses or releases the Launchpad's pad or button with this number (an LED index,
+    // see LaunchpadEmulator::isLed): the Launchpad's input delivers what the device sends for it
+    // (LaunchpadEmulator::press). False, with nothing sent, for a number that is no pad or button.
+    bool pressOnLaunchpad (int number, bool pressed);
 
     // Blocks until every message handed to the open inputs so far has been delivered or dropped.
     void waitUntilDelivered();
@@ -105,6 +112,7 @@ private:
     void portClosed (OutputPort* port);
     bool sendToDaw (const juce::MidiMessage& message);
     juce::Array<MidiPortInfo> presentOnly (juce::Array<MidiPortInfo> devices) const;
+    static juce::String deviceOf (const juce::String& identifier);
 
     LaunchpadEmulator launchpad;
     juce::ChangeBroadcaster changeBroadcaster;

@@ -76,7 +76,10 @@ TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
 
     const Case cases[] = {
         { "a port that is not listed", [] (VirtualMidiPorts&) {}, "No Such Port", notFound ("No Such Port") },
-        { "a name listed only as an output", [] (VirtualMidiPorts&) {}, VirtualMidiPorts::launchpadName, notFound (VirtualMidiPorts::launchpadName) },
+        { "the chosen Launchpad, whose input is listed too", [] (VirtualMidiPorts& p)
+          { p.chooseLaunchpad (VirtualMidiPorts::launchpadId); },
+          VirtualMidiPorts::launchpadName,
+          "BLOCKED: refusing to open \"Launchpad Mini MK3 (virtual)\" as MCU port " + LogText::dash + " it is already the Launchpad output device." },
         { "the chosen Launchpad's own device", [] (VirtualMidiPorts& p)
           { p.chooseLaunchpad (VirtualMidiPorts::otherOutputId); },
           VirtualMidiPorts::otherPortName,
@@ -319,4 +322,42 @@ TEST_F (DawPortTest, PictureIsUprightAtThePortsClockAndDarkWhileTheDawIsSilent)
 
     clockMs = clockMs.load() + 1.0;
     EXPECT_EQ (port.picture(), Grid8x8 {});
+}
+
+//==============================================================================
+// A host that sets a strip's overload (code 14) and never clears it. Under "Live" the flag stays
+// with the port for the window's lifetime, and the loud-end pad is red whenever the strip shows a
+// level: not while the level is below half a code, not during a silence of more than 3 s, and
+// again after the port is closed and reopened. Under "Latch" it shows whatever the level.
+TEST_F (DawPortTest, AnOverloadNeverClearedShowsWheneverTheStripShowsALevel)
+{
+    const auto loudEndOfStrip3 = [this]
+    { return port.picture()[0][2]; };
+
+    openDawPort();
+    fromDaw ({ 0xD0, 0x2E }); // strip 3 overload
+    fromDaw ({ 0xD0, 0x28 }); // at level 8
+    EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "metering";
+
+    clockMs = clockMs.load() + 100.0;
+    fromDaw ({ 0xD0, 0x20 }); // level 0
+    clockMs = clockMs.load() + 500.0;
+    EXPECT_EQ (loudEndOfStrip3(), Color::off) << "below half a code";
+
+    clockMs = clockMs.load() + 3001.0;
+    EXPECT_EQ (port.picture(), Grid8x8 {}) << "after 3 s of silence";
+    fromDaw ({ 0xD0, 0x24 }); // level 4
+    EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "after the silence";
+
+    port.close();
+    openDawPort();
+    clockMs = clockMs.load() + 5000.0;
+    fromDaw ({ 0xD0, 0x23 }); // level 3
+    EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "after the port was reopened";
+
+    fromDaw ({ 0xD0, 0x20 }); // level 0
+    clockMs = clockMs.load() + 500.0;
+    EXPECT_EQ (loudEndOfStrip3(), Color::off);
+    port.setOverloadLatch (true);
+    EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "latched, below half a code";
 }

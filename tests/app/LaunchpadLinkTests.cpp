@@ -253,3 +253,85 @@ TEST_F (LaunchpadLinkTest, FailedSendsAreReportedAndEndTheirBurst)
         EXPECT_EQ (device.getMode(), LaunchpadEmulator::Mode::programmer) << c.name;
     }
 }
+
+//==============================================================================
+// The Launchpad's own input is open while the device is taken over: its presses reach the link.
+// Choosing no device, a replug and the shutdown close it; the takeover after a replug opens it
+// again.
+TEST_F (LaunchpadLinkTest, TheLaunchpadsInputFollowsTheOutput)
+{
+    const auto pressed = [this] (int pad)
+    {
+        ports.pressOnLaunchpad (pad, true);
+        ports.waitUntilDelivered();
+        return link.takePresses().pads == (std::uint64_t { 1 } << PadPresses::bitOfPad (pad));
+    };
+
+    takeOver();
+    EXPECT_TRUE (ports.isInputOpen (VirtualMidiPorts::launchpadInputId));
+    EXPECT_EQ (link.getInputName(), VirtualMidiPorts::launchpadName);
+    EXPECT_TRUE (pressed (45));
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    EXPECT_FALSE (link.checkConnection());
+    EXPECT_FALSE (link.hasInput());
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::launchpadInputId));
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    EXPECT_TRUE (link.checkConnection());
+    tickTakeover();
+    EXPECT_TRUE (link.hasInput());
+    EXPECT_TRUE (pressed (88));
+
+    ports.chooseLaunchpad ({});
+    link.followChoice();
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::launchpadInputId));
+
+    takeOver();
+    EXPECT_TRUE (link.hasInput());
+    link.sendShutdownReset();
+    EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::launchpadInputId));
+}
+
+// An input that cannot be opened is reported once, not at every replug check that tries it again;
+// once it can, the next check opens it, and the output was driven all along.
+TEST_F (LaunchpadLinkTest, AMissingInputIsReportedOnceAndOpenedWhenItCan)
+{
+    ports.setInputsCanOpen (false);
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    ASSERT_TRUE (link.takeOverRemembered ({}));
+    tickTakeover();
+    EXPECT_FALSE (link.hasInput());
+    EXPECT_TRUE (link.canSend());
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE (link.checkConnection());
+
+    EXPECT_EQ (countLinesContaining (log.take(), "WARNING: Launchpad input could not be opened: Launchpad Mini MK3 (virtual)"), 1);
+
+    ports.setInputsCanOpen (true);
+    EXPECT_FALSE (link.checkConnection());
+    EXPECT_TRUE (link.hasInput());
+    EXPECT_TRUE (log.take().isEmpty());
+}
+
+TEST_F (LaunchpadLinkTest, TheInputIsLookedForByTheOutputsNameThenWithInAndOutExchanged)
+{
+    struct Case
+    {
+        juce::String output;
+        juce::StringArray inputs;
+    };
+
+    const Case cases[] = {
+        { "LPMiniMK3 MIDI", { "LPMiniMK3 MIDI" } },
+        { "LPMiniMK3 MIDI Out", { "LPMiniMK3 MIDI Out", "LPMiniMK3 MIDI In" } },
+        { "MIDIOUT2 (LPMiniMK3 MIDI)", { "MIDIOUT2 (LPMiniMK3 MIDI)", "MIDIIN2 (LPMiniMK3 MIDI)" } },
+        { "Launchpad OUT", { "Launchpad OUT", "Launchpad IN" } },
+        { "Outboard Launchpad", { "Outboard Launchpad" } },
+        { "", {} },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (LaunchpadLink::inputNamesFor (c.output), c.inputs) << c.output;
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace glow;
@@ -155,4 +158,99 @@ TEST_F (SchedulerTest, TheTickListenerHearsEveryTickAndEachWindowsEnd)
     scheduler->shutDown();
     tick();
     EXPECT_EQ (ticks, 2 * Scheduler::statisticsTicks);
+}
+
+//==============================================================================
+// The DAW strips take the "Peak Hold" and "Clip" parameters on each tick, and a pad pressed on the
+// device clears the strip under it, in the orientation shown.
+TEST_F (SchedulerTest, DawStripsHoldTheirPeakUntilTheirPadIsPressed)
+{
+    startTakenOver();
+    dawPortName = VirtualMidiPorts::dawPortName;
+    setParameter (ids::mode, 1.0f);
+    setParameter (ids::peakHold, (float) PeakHold::untilCleared);
+    setParameter (ids::clip, (float) ClipMode::latch);
+    setParameter (ids::orientation, (float) Orientation::topToBottom);
+    tick();
+    ASSERT_TRUE (dawPort->isOpen());
+
+    fromDaw ({ 0xD0, 0x0C }); // strip 1 at 12
+    fromDaw ({ 0xD0, 0x1E }); // strip 2 overloaded, and cleared before the next tick
+    fromDaw ({ 0xD0, 0x1F });
+    ports.waitUntilDelivered();
+    tick();
+    advanceClock (5000.0);
+    fromDaw ({ 0xD0, 0x01 }); // both at level 1, five seconds later
+    fromDaw ({ 0xD0, 0x11 });
+    ports.waitUntilDelivered();
+    tick();
+
+    auto upright = scheduler->getDawPicture();
+    EXPECT_EQ (upright[0][0], 0x1F) << "strip 1's peak is held";
+    EXPECT_EQ (upright[0][1], 0x1F) << "strip 2's overload is latched";
+
+    // Top to bottom: strip 1 is the right-hand column, strip 2 the one left of it.
+    ports.pressOnLaunchpad (48, true);
+    ports.waitUntilDelivered();
+    tick();
+    upright = scheduler->getDawPicture();
+    EXPECT_EQ (upright[0][0], Color::off);
+    EXPECT_EQ (upright[0][1], 0x1F);
+
+    ports.pressOnLaunchpad (PadPresses::clearAllController, true);
+    ports.waitUntilDelivered();
+    tick();
+    EXPECT_EQ (scheduler->getDawPicture()[0][1], Color::off);
+
+    dawPort->close();
+}
+
+// A flood of presses (a thousand a second for ten seconds, across the grid and the clear-all
+// button) while the DAW meters move: after every tick the pads show exactly the picture of that
+// tick, so no LED update is lost, and nothing is logged per press.
+TEST_F (SchedulerTest, AFloodOfPressesLosesNoLedUpdate)
+{
+    startTakenOver();
+    dawPortName = VirtualMidiPorts::dawPortName;
+    setParameter (ids::mode, 1.0f);
+    setParameter (ids::peakHold, (float) PeakHold::untilCleared);
+    setParameter (ids::clip, (float) ClipMode::latch);
+    tick();
+    ASSERT_TRUE (dawPort->isOpen());
+    log.take();
+
+    std::atomic<bool> flooding { true };
+    std::thread flood ([&]
+                       {
+                           for (int i = 0; i < 10000 && flooding.load(); ++i)
+                           {
+                               const auto number = i % 65 == 64 ? PadPresses::clearAllController : PadPresses::padOfBit (i % 64);
+                               ports.pressOnLaunchpad (number, true);
+                               ports.pressOnLaunchpad (number, false);
+                           } });
+
+    auto mismatches = 0;
+
+    for (int t = 0; t < 1200; ++t)
+    {
+        const auto strip = t % 8;
+        fromDaw ({ 0xD0, strip * 16 + (t / 8) % 13 });
+        fromDaw ({ 0xD0, strip * 16 + (t % 5 == 0 ? 14 : 15) });
+        ports.waitUntilDelivered();
+        advanceClock (1000.0 / Scheduler::tickHz);
+        tick();
+
+        const auto pads = scheduler->getDawPicture();
+
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                mismatches += launchpad().getPad (row, col) == Color::toRGB (pads[(size_t) row][(size_t) col]) ? 0 : 1;
+    }
+
+    flooding = false;
+    flood.join();
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_TRUE (launchpad().getErrors().isEmpty());
+    EXPECT_EQ (countLinesContaining (log.take(), "Launchpad"), 0);
+    dawPort->close();
 }

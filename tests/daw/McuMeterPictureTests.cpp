@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 using namespace glow;
@@ -517,5 +518,186 @@ TEST (McuMeterPicture, ArmingAddsTheArmPadAndKeepsTheMeterInEveryOrientation)
 
         meters.process (juce::MidiMessage::noteOff (1, 3), startMs + 20.0);
         EXPECT_EQ (turned (picture.paint (meters, startMs + 20.0), c.orientation), unarmed) << c.name << ", disarmed";
+    }
+}
+
+//==============================================================================
+TEST (McuMeterPicture, PeakPadAndLatchedOverloadMarks)
+{
+    struct Case
+    {
+        const char* name;
+        double display;
+        bool overload, armed;
+        McuMeterPicture::StripMarks marks;
+        Strip strip;
+    };
+
+    const Case cases[] = {
+        { "no marks: today's strip", 4.0, false, false, {}, stripForCode[4] },
+        { "peak above the level", 4.0, false, false, { 9.0, false }, { 0x00, 0x00, 0x1F, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
+        { "peak at the top code", 4.0, false, false, { 13.0, false }, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
+        { "peak where the level is: the lit colour wins", 9.0, false, false, { 9.0, false }, stripForCode[9] },
+        { "peak below the level is inside it", 9.0, false, false, { 3.0, false }, stripForCode[9] },
+        { "peak over a dark meter", 0.0, false, false, { 5.0, false }, { 0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00, 0x00 } },
+        { "peak below half a code is none", 0.0, false, false, { 0.49, false }, darkStrip },
+        { "latched overload over a dark meter", 0.0, false, false, { 0.0, true }, { 0x1F, 0, 0, 0, 0, 0, 0, 0 } },
+        { "latched overload with code 4", 4.0, false, false, { 4.0, true }, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
+        { "armed keeps its pad under a peak and a latch", 1.0, false, true, { 2.0, true }, { 0x1F, 0, 0, 0, 0, 0, 0x1F, 0x1F } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (McuMeterPicture::paintStrip (c.display, c.overload, c.armed, c.marks), c.strip) << c.name;
+}
+
+// Strip 1 reaches code 12 once and then stays at code 2, resent every tick: the peak pad (the loud
+// end, where code 12 shows) holds for the hold time, then falls back to the level; held until
+// cleared it stays until the user clears the strip.
+TEST (McuMeterPicture, PeakPadHoldsForItsTimeThenFallsBack)
+{
+    constexpr double forever = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* name;
+        double holdSeconds;
+        double lookAfterMs;
+        bool peakShown;
+    };
+
+    const Case cases[] = {
+        { "off", 0.0, 200.0, false },
+        { "1 s, before its end", 1.0, 950.0, true },
+        { "1 s, after its end", 1.0, 1050.0, false },
+        { "3 s, before its end", 3.0, 2950.0, true },
+        { "3 s, after its end", 3.0, 3050.0, false },
+        { "until cleared, a minute later", forever, 60000.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        McuMeters meters;
+        McuMeterPicture picture;
+        picture.setPeakHoldSeconds (c.holdSeconds);
+        sendMeter (meters, 0, 12, startMs);
+        picture.paint (meters, startMs);
+
+        Grid8x8 shown {};
+
+        for (double t = tickMs; t <= c.lookAfterMs; t += tickMs)
+        {
+            sendMeter (meters, 0, 2, startMs + t);
+            shown = picture.paint (meters, startMs + t);
+        }
+
+        auto expected = stripForCode[2];
+        expected[0] = c.peakShown ? 0x1F : 0x00;
+        EXPECT_EQ (columnOf (shown, 0), expected) << c.name;
+
+        picture.clearStrip (0);
+        EXPECT_EQ (columnOf (picture.paint (meters, startMs + c.lookAfterMs), 0), stripForCode[2]) << c.name << ": cleared";
+    }
+}
+
+// A new high restarts the hold, and a clear only takes back what is above the level now.
+TEST (McuMeterPicture, ANewHighRestartsTheHoldAndAClearKeepsTheLevel)
+{
+    McuMeters meters;
+    McuMeterPicture picture;
+    picture.setPeakHoldSeconds (1.0);
+    sendMeter (meters, 0, 9, startMs);
+    picture.paint (meters, startMs);
+    sendMeter (meters, 0, 2, startMs + 800.0);
+    picture.paint (meters, startMs + 800.0);
+    sendMeter (meters, 0, 10, startMs + 900.0);
+    picture.paint (meters, startMs + 900.0);
+    EXPECT_EQ (picture.getMarks (0).heldLevel, 10.0);
+
+    sendMeter (meters, 0, 4, startMs + 1800.0);
+    picture.paint (meters, startMs + 1800.0);
+    EXPECT_EQ (picture.getMarks (0).heldLevel, 10.0) << "held 900 ms after the new high";
+
+    picture.clearStrip (0);
+    EXPECT_EQ (picture.getMarks (0).heldLevel, picture.getDisplayLevel (0));
+    sendMeter (meters, 0, 8, startMs + 1810.0);
+    picture.paint (meters, startMs + 1810.0);
+    EXPECT_EQ (picture.getMarks (0).heldLevel, 8.0) << "the level rises past a cleared peak at once";
+}
+
+// What the host sends to strip 3 (level 4 all along), and whether its loud-end pad is red after
+// each step, with the latch off (exactly as the host says) and on (until the user clears it).
+TEST (McuMeterPicture, OverloadLatchKeepsWhatTheHostSetUntilTheUserClears)
+{
+    enum Step
+    {
+        hostSets,
+        hostClears,
+        hostSetsAndClearsBetweenTicks,
+        userClears,
+        levelFallsToZero,
+        latchTurnedOff
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool latch;
+        std::vector<Step> steps;
+        bool red;
+    };
+
+    const Case cases[] = {
+        { "live: set", false, { hostSets }, true },
+        { "live: set, then cleared by the host", false, { hostSets, hostClears }, false },
+        { "live: set and cleared between ticks", false, { hostSetsAndClearsBetweenTicks }, false },
+        { "live: set, dark meter", false, { hostSets, levelFallsToZero }, false },
+        { "live: a user clear leaves the host's overload", false, { hostSets, userClears }, true },
+        { "latch: set", true, { hostSets }, true },
+        { "latch: the host's clear does not take it away", true, { hostSets, hostClears }, true },
+        { "latch: set and cleared between ticks", true, { hostSetsAndClearsBetweenTicks }, true },
+        { "latch: shown on a dark meter", true, { hostSets, hostClears, levelFallsToZero }, true },
+        { "latch: the user clears it", true, { hostSets, hostClears, userClears }, false },
+        { "latch: set again after a clear", true, { hostSets, hostClears, userClears, hostSets, hostClears }, true },
+        { "latch: the user's clear while the host still sets it", true, { hostSets, userClears }, true },
+        { "latch turned off forgets it", true, { hostSets, hostClears, latchTurnedOff }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        McuMeters meters;
+        McuMeterPicture picture;
+        picture.setOverloadLatch (c.latch);
+        auto nowMs = startMs;
+        auto level = 4;
+        Grid8x8 shown {};
+
+        for (const auto step : c.steps)
+        {
+            nowMs += tickMs;
+
+            if (step == hostSets || step == hostSetsAndClearsBetweenTicks)
+                sendMeter (meters, 3, 14, nowMs);
+            if (step == hostClears || step == hostSetsAndClearsBetweenTicks)
+                sendMeter (meters, 3, 15, nowMs);
+            if (step == userClears)
+                picture.clearStrip (3);
+            if (step == levelFallsToZero)
+                level = 0;
+            if (step == latchTurnedOff)
+                picture.setOverloadLatch (false);
+
+            sendMeter (meters, 3, level, nowMs);
+            picture.latchOverloads (meters.takeOverloadsSet());
+            shown = picture.paint (meters, nowMs);
+
+            if (step == levelFallsToZero)
+            {
+                nowMs += 500.0; // dark by then
+                sendMeter (meters, 3, level, nowMs);
+                shown = picture.paint (meters, nowMs);
+            }
+        }
+
+        EXPECT_EQ (shown[0][3], c.red ? 0x1F : 0x00) << c.name;
     }
 }

@@ -248,3 +248,20 @@ TEST (McuMeters, DecodingNeverAllocates)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (meters.getLevel (3).code, 12);
 }
+
+// An overload the host sets is kept for the picture until it takes it, even when the host clears
+// it again at once; a clear or a level is no overload set.
+TEST (McuMeters, OverloadsSetAreKeptUntilTaken)
+{
+    McuMeters meters;
+    meters.process (messageOf ({ 0xD0, 0x3E }), startMs); // strip 3 overload
+    meters.process (messageOf ({ 0xD0, 0x3F }), startMs); // and cleared
+    meters.process (messageOf ({ 0xD0, 0x7E }), startMs); // strip 7 overload
+    meters.process (messageOf ({ 0xD0, 0x5F }), startMs); // strip 5 cleared, never set
+    meters.process (messageOf ({ 0xD0, 0x1C }), startMs); // strip 1 at level 12
+
+    EXPECT_FALSE (meters.isClipping (3));
+    EXPECT_EQ (meters.takeOverloadsSet(), (1 << 3) | (1 << 7));
+    EXPECT_EQ (meters.takeOverloadsSet(), 0);
+    EXPECT_TRUE (meters.isClipping (7)) << "taking them leaves the host's state alone";
+}

@@ -77,3 +77,34 @@ TEST (Orientation, TurnedMovesEveryPadAsItsColumnIsPlaced)
     EXPECT_EQ (turned (upright, Orientation::bottomToTop), upright);
     EXPECT_EQ (turned (upright, (Orientation) 9), Grid8x8 {});
 }
+
+// A pad pressed names the meter drawn on it: uprightColumnAt undoes placeColumn's turn for every
+// cell of every column in every orientation.
+TEST (Orientation, UprightColumnAtNamesTheColumnDrawnThere)
+{
+    for (int orientation = 0; orientation < 4; ++orientation)
+    {
+        for (int column = 0; column < 8; ++column)
+        {
+            Grid8x8 grid {};
+            std::array<std::uint8_t, 8> cells {};
+            cells.fill (1);
+            placeColumn (grid, cells, column, (Orientation) orientation);
+
+            for (int row = 0; row < 8; ++row)
+            {
+                for (int col = 0; col < 8; ++col)
+                {
+                    if (grid[(size_t) row][(size_t) col] != 0)
+                    {
+                        EXPECT_EQ (uprightColumnAt (row, col, (Orientation) orientation), column) << "orientation " << orientation << ", cell " << row << ", " << col;
+                    }
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ (uprightColumnAt (-1, 0, Orientation::bottomToTop), -1);
+    EXPECT_EQ (uprightColumnAt (0, 8, Orientation::leftToRight), -1);
+    EXPECT_EQ (uprightColumnAt (3, 3, (Orientation) 7), -1);
+}

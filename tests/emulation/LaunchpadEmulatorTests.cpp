@@ -142,3 +142,45 @@ TEST (LaunchpadEmulator, AnswersTheIdentityRequestAndTheModeReadBack)
     device.powerOff();
     EXPECT_TRUE (device.takeAnswers().empty());
 }
+
+// In programmer mode a pad sends note-on with its number (velocity 127, then 0 on release) and a
+// round button a control change with its number (127, then 0); a number that is no pad or button
+// sends nothing, and neither does the device in Live mode.
+TEST (LaunchpadEmulator, PressesSendWhatTheDeviceSends)
+{
+    struct Case
+    {
+        int number;
+        bool pressed;
+        std::vector<std::uint8_t> sent; // empty: nothing
+    };
+
+    const Case cases[] = {
+        { 11, true, { 0x90, 11, 127 } },
+        { 88, false, { 0x90, 88, 0 } },
+        { 19, true, { 0xB0, 19, 127 } },
+        { 89, true, { 0xB0, 89, 127 } },
+        { 89, false, { 0xB0, 89, 0 } },
+        { 91, true, { 0xB0, 91, 127 } },
+        { 98, false, { 0xB0, 98, 0 } },
+        { 10, true, {} },
+        { 20, true, {} },
+        { 90, true, {} },
+        { 99, true, {} },
+        { 100, true, {} },
+        { -1, true, {} },
+    };
+
+    LaunchpadEmulator device;
+    device.receive (glow::progModeMessage (1));
+
+    for (const auto& c : cases)
+    {
+        const auto message = device.press (c.number, c.pressed);
+        const auto sent = message ? std::vector<std::uint8_t> (message->getRawData(), message->getRawData() + message->getRawDataSize()) : std::vector<std::uint8_t> {};
+        EXPECT_EQ (sent, c.sent) << c.number << (c.pressed ? " pressed" : " released");
+    }
+
+    device.receive (glow::progModeMessage (0));
+    EXPECT_FALSE (device.press (11, true).has_value()) << "Live mode";
+}

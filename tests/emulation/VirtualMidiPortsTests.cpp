@@ -38,9 +38,10 @@ TEST (VirtualMidiPorts, ListsTheEmulatedDevices)
     EXPECT_EQ (outputs[0].name, juce::String ("Launchpad Mini MK3 (virtual)"));
     EXPECT_EQ (outputs[1].name, juce::String ("Glowstack Virtual DAW"));
     EXPECT_EQ (outputs[2].name, juce::String ("Other MIDI (virtual)"));
-    ASSERT_EQ (inputs.size(), 2);
+    ASSERT_EQ (inputs.size(), 3);
     EXPECT_EQ (inputs[0].name, juce::String ("Glowstack Virtual DAW"));
     EXPECT_EQ (inputs[1].name, juce::String ("Other MIDI (virtual)"));
+    EXPECT_EQ (inputs[2].name, juce::String ("Launchpad Mini MK3 (virtual)")) << "the Launchpad's own input";
 }
 
 TEST (VirtualMidiPorts, ChoosingTheLaunchpadNotifiesSynchronouslyOnlyOnChange)
@@ -156,4 +157,43 @@ TEST (VirtualMidiPorts, UnpluggedDevicesVanishAndOpenInputsStayDeaf)
     ports.waitUntilDelivered();
     ASSERT_EQ (recorder.messages.size(), 1u);
     EXPECT_EQ (recorder.messages[0].getChannelPressureValue(), 3);
+}
+
+// The Launchpad's input has the output's name, comes and goes with the device, and delivers its
+// presses on its own thread.
+TEST (VirtualMidiPorts, TheLaunchpadsInputDeliversItsPresses)
+{
+    VirtualMidiPorts ports;
+    Recorder recorder;
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    ASSERT_TRUE (ports.sendToLaunchpad (glow::progModeMessage (1)));
+    auto input = ports.openInput (VirtualMidiPorts::launchpadInputId, recorder);
+    ASSERT_NE (input, nullptr);
+    input->start();
+
+    EXPECT_TRUE (ports.pressOnLaunchpad (45, true));
+    EXPECT_TRUE (ports.pressOnLaunchpad (89, false));
+    EXPECT_FALSE (ports.pressOnLaunchpad (90, true));
+    ports.waitUntilDelivered();
+
+    {
+        const std::lock_guard<std::mutex> guard (recorder.lock);
+        ASSERT_EQ (recorder.messages.size(), 2u);
+        EXPECT_TRUE (recorder.messages[0].isNoteOn() && recorder.messages[0].getNoteNumber() == 45);
+        EXPECT_TRUE (recorder.messages[1].isControllerOfType (89) && recorder.messages[1].getControllerValue() == 0);
+        EXPECT_NE (recorder.threads[0], std::this_thread::get_id());
+    }
+
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, false);
+    EXPECT_EQ (ports.getAvailableInputs().size(), 2);
+    EXPECT_EQ (ports.openInput (VirtualMidiPorts::launchpadInputId, recorder), nullptr);
+    ports.setDevicePresent (VirtualMidiPorts::launchpadId, true);
+    ports.chooseLaunchpad ({});
+    ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
+    ports.sendToLaunchpad (glow::progModeMessage (1));
+    ports.pressOnLaunchpad (45, true);
+    ports.waitUntilDelivered();
+
+    const std::lock_guard<std::mutex> guard (recorder.lock);
+    EXPECT_EQ (recorder.messages.size(), 2u) << "an input open when the device went away stays deaf";
 }

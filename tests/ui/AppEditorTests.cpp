@@ -698,7 +698,7 @@ TEST (AppEditor, DeviceListsShowTheVirtualDevicesAndPreselectTheChoices)
 
     EXPECT_EQ (itemsOf (launchpads), (juce::StringArray { "(None)", VirtualMidiPorts::launchpadName, VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
     EXPECT_EQ (launchpads.getSelectedId(), 2);
-    EXPECT_EQ (itemsOf (dawPorts), (juce::StringArray { "(None)", VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName }));
+    EXPECT_EQ (itemsOf (dawPorts), (juce::StringArray { "(None)", VirtualMidiPorts::dawPortName, VirtualMidiPorts::otherPortName, VirtualMidiPorts::launchpadName }));
     EXPECT_EQ (dawPorts.getSelectedId(), 2);
     EXPECT_EQ (f.ports.choices, 0);
 }
@@ -762,8 +762,8 @@ TEST (AppEditor, ListsAreRebuiltOnlyWhenNamesChangeAndNeverFireTheChoice)
     EXPECT_EQ (launchpads.getNumItems(), 5);
     EXPECT_EQ (launchpads.getItemText (4), "USB Keys");
     EXPECT_EQ (launchpads.getSelectedId(), 1);
-    EXPECT_EQ (dawPorts.getNumItems(), 4);
-    EXPECT_EQ (dawPorts.getSelectedId(), 4); // ...and comes back when the port does
+    EXPECT_EQ (dawPorts.getNumItems(), 5);
+    EXPECT_EQ (dawPorts.getSelectedId(), 5); // ...and comes back when the port does
 
     EXPECT_EQ (f.ports.choices, 0);
     EXPECT_EQ (f.ports.getLaunchpadIdentifier(), "");
@@ -817,7 +817,7 @@ TEST (AppEditor, AChoiceOfADeviceThatWentAwayIsIgnored)
     f.ports.extraOutputs.clear();
     f.ports.extraInputs.clear();
     Access::launchpadBox (editor).setSelectedId (5, juce::sendNotificationSync);
-    Access::dawPortBox (editor).setSelectedId (4, juce::sendNotificationSync);
+    Access::dawPortBox (editor).setSelectedId (5, juce::sendNotificationSync);
 
     EXPECT_EQ (f.ports.choices, 0);
     EXPECT_EQ (f.settings.getValue ("mcuPortName"), VirtualMidiPorts::dawPortName);
@@ -832,11 +832,11 @@ TEST (AppEditor, PortListIsRefreshedOnlyInDawMode)
     f.ports.extraInputs.add ({ "Late Port", "late-in" });
     for (int tick = 0; tick < AppEditor::listRefreshTicks; ++tick)
         editor.refresh();
-    EXPECT_EQ (dawPorts.getNumItems(), 3);
+    EXPECT_EQ (dawPorts.getNumItems(), 4);
 
     f.set (ids::mode, 1.0f);
     editor.refresh();
-    EXPECT_EQ (dawPorts.getNumItems(), 4);
+    EXPECT_EQ (dawPorts.getNumItems(), 5);
 }
 
 TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)

@@ -91,6 +91,23 @@ void SequencerLaunchpad::close()
     writeClientFile (-1);
 }
 
+bool SequencerLaunchpad::press (int number, bool pressed, juce::String& error)
+{
+    if (! LaunchpadEmulator::isLed (number))
+    {
+        error = "no Launchpad pad or button " + juce::String (number);
+        return false;
+    }
+
+    const auto message = device.press (number, pressed);
+
+    if (client == nullptr || ! message)
+        return true;
+
+    constexpr int midiPort = 1;
+    return client->send (midiPort, *message, error);
+}
+
 bool SequencerLaunchpad::openClient (juce::String& error)
 {
     auto opened = std::make_unique<SequencerClient>();

@@ -43,6 +43,12 @@ public:
     // The client goes away; the device keeps its state, for whoever reads the files last.
     void close();
 
+    // The user presses or releases the pad or button with this number: what the device sends for
+    // it (LaunchpadEmulator::press) goes out of the MIDI port (1), as the device sends its presses.
+    // False, with the reason in error, for a number that is no pad or button or a failed send;
+    // true with nothing sent while unplugged or in Live mode.
+    bool press (int number, bool pressed, juce::String& error);
+
     bool isPlugged() const { return client != nullptr; }
 
 private:

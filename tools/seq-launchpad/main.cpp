@@ -6,7 +6,8 @@
 //
 // Keeps DIR/launchpad.state and DIR/launchpad.midi as glowstack-sim does, DIR/launchpad.client
 // and DIR/launchpad.ports (see SequencerLaunchpad.h), and reads commands, one a line, from the
-// named pipe DIR/launchpad.in: "unplug", "plug", "plug elsewhere" (another client number), "quit".
+// named pipe DIR/launchpad.in: "unplug", "plug", "plug elsewhere" (another client number), "quit",
+// and "press N" / "release N" for the pad or button with programmer-layout number N.
 // Exits with 0 on "quit", SIGINT or SIGTERM; 2 on a wrong command line, 1 when the sequencer
 // cannot be opened or the files cannot be written.
 #include "tools/seq-launchpad/SequencerLaunchpad.h"
@@ -59,6 +60,14 @@ void runCommand (const juce::String& command, glow::SequencerLaunchpad& launchpa
     }
     else if (command == "quit")
         quitRequested = true;
+    else if (command.startsWith ("press ") || command.startsWith ("release "))
+    {
+        const auto number = command.fromFirstOccurrenceOf (" ", false, false);
+        const auto valid = number.containsOnly ("0123456789") && number.length() <= 3;
+
+        if (! launchpad.press (valid ? number.getIntValue() : -1, command.startsWith ("press "), error))
+            std::cerr << "glowstack-seq-launchpad: " << error << " in \"" << command << "\", ignored" << std::endl;
+    }
     else
         std::cerr << "glowstack-seq-launchpad: unknown command \"" << command << "\" ignored" << std::endl;
 }

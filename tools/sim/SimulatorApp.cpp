@@ -174,6 +174,16 @@ void SimulatorApp::runCommand (const juce::String& command)
         }
     }
 
+    if (words.size() == 2 && (words[0] == "press" || words[0] == "release"))
+    {
+        const auto number = words[1].containsOnly ("0123456789") && words[1].length() <= 3 ? words[1].getIntValue() : -1;
+
+        if (! ports.pressOnLaunchpad (number, words[0] == "press"))
+            std::cerr << "glowstack-sim: no Launchpad pad or button \"" << words[1] << "\" in \"" << command << "\", ignored" << std::endl;
+
+        return;
+    }
+
     std::cerr << "glowstack-sim: unknown command \"" << command << "\" ignored" << std::endl;
 }
 

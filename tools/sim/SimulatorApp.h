@@ -28,8 +28,11 @@ struct SimulatorDevices
 // LaunchpadStateFiles), and raw MIDI written into the named pipe DIR/daw.in arrives on the
 // "Glowstack Virtual DAW" input. Every message the app sends to the "Glowstack Virtual DAW" output
 // is appended to DIR/daw.midi, in the format of launchpad.midi. The named pipe DIR/sim.in takes
-// one command per line: "unplug launchpad", "plug launchpad", "unplug daw", "plug daw"; any other
-// line is reported on stderr and ignored. With --choose-launchpad the emulated Launchpad is the
+// one command per line: "unplug launchpad", "plug launchpad", "unplug daw", "plug daw", and
+// "press N" and "release N", which make the emulated Launchpad send what the device sends when its
+// pad or button N (the programmer-layout number: pads 11..88, the right-hand column 19..89, the
+// top row 91..98) is pressed or released (see LaunchpadEmulator::press); any other line, or a
+// number that is no pad or button, is reported on stderr and ignored. With --choose-launchpad the emulated Launchpad is the
 // remembered Launchpad at start; without it the user chooses it in the window. Audio, settings and
 // the log are the application's own. A second instance hands over to the running one and touches
 // nothing.

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "device/PadPresses.h"
+
+namespace glow
+{
+
+namespace
+{
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
+    static_assert (std::atomic<bool>::is_always_lock_free);
+
+    constexpr std::uint8_t noteOnChannel1 = 0x90;
+    constexpr std::uint8_t controllerChannel1 = 0xB0;
+} // namespace
+
+void PadPresses::process (const juce::MidiMessage& message) noexcept
+{
+    process (message.getRawData(), message.getRawDataSize());
+}
+
+void PadPresses::process (const std::uint8_t* bytes, int size) noexcept
+{
+    // Both kinds that count are three bytes long; anything shorter has nothing to read.
+    if (bytes == nullptr || size != 3)
+        return;
+
+    const auto status = bytes[0];
+    const auto number = (int) bytes[1];
+    const auto value = (int) bytes[2];
+
+    if (value == 0 || value > 127 || number > 127)
+        return;
+
+    if (status == noteOnChannel1)
+    {
+        if (const auto bit = bitOfPad (number); bit >= 0)
+            pressedPads.fetch_or (std::uint64_t { 1 } << bit, std::memory_order_relaxed);
+    }
+    else if (status == controllerChannel1 && number == clearAllController)
+    {
+        clearAllPressed.store (true, std::memory_order_relaxed);
+    }
+}
+
+PadPresses::Taken PadPresses::take() noexcept
+{
+    return { pressedPads.exchange (0, std::memory_order_relaxed), clearAllPressed.exchange (false, std::memory_order_relaxed) };
+}
+
+int PadPresses::bitOfPad (int padNumber) noexcept
+{
+    const auto row = padNumber / 10;
+    const auto column = padNumber % 10;
+
+    if (row < 1 || row > 8 || column < 1 || column > 8)
+        return -1;
+
+    return (row - 1) * 8 + (column - 1);
+}
+
+int PadPresses::padOfBit (int bit) noexcept
+{
+    return (bit / 8 + 1) * 10 + bit % 8 + 1;
+}
+
+} // namespace glow
