@@ -72,6 +72,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     , monoButton (lookAndFeel)
     , dawPortPicker ("Virtual MIDI Port")
     , warnings (lookAndFeel)
+    , meterOptions (lookAndFeel, p.getAPVTS())
 {
     setLookAndFeel (&lookAndFeel);
     setSize (defaultWidth, defaultHeight);
@@ -81,6 +82,7 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     addPictureParts();
     addPickersAndTabs();
     addAudioControls();
+    addAndMakeVisible (meterOptions);
     nameParts();
     syncRadioButtons();
 }
@@ -92,6 +94,9 @@ void AppEditor::addPictureParts()
     { chooseOrientation (orientation); };
     addAndMakeVisible (orientationPicker);
     preview.showPads (currentPads());
+    if (context.clearMeterColumn)
+        preview.onColumnPress = [this] (int column)
+        { context.clearMeterColumn (column); };
     addAndMakeVisible (preview);
     warnings.onMoreHelp = [this]
     { openHelpDialog(); };
@@ -164,6 +169,7 @@ void AppEditor::nameParts()
         { &boostKnob, "boostKnob" },
         { &monoButton, "monoButton" },
         { &settingsButton, "settingsButton" },
+        { &meterOptions, "meterOptions" },
     };
     for (const auto& [component, id] : ids)
         component->setComponentID (id);
@@ -278,6 +284,13 @@ bool AppEditor::updateControlVisibility()
     dawPortPicker.setVisible (! audio);
     warnings.setVisible (! audio);
 
+    // The strips meter every channel on its own: there is no sum to take.
+    monoButton.setEnabled (style != MeterStyle::strips);
+
+    // The butterfly keeps no peak and no clip: a press on its picture has nothing to clear.
+    const bool pressClears = preview.onColumnPress != nullptr && ! (audio && style == MeterStyle::butterfly);
+    preview.setMouseCursor (pressClears ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+
     styleActiveLabels (audio);
     resized();
     repaint();
@@ -318,14 +331,24 @@ void AppEditor::placeSection (juce::Rectangle<int>& side, juce::Label& label, ju
     control.setBounds (side.removeFromTop (controlHeight));
 }
 
+// The meter options take the bottom rows; the panel above them is laid out as it would be alone.
 void AppEditor::resized()
 {
-    auto top = getLocalBounds().removeFromTop (topBarHeight);
+    const auto panel = getLocalBounds().withTrimmedBottom (MeterOptions::preferredHeight);
+    meterOptions.setBounds (getLocalBounds().withTop (panel.getBottom()));
+
+    auto top = panel.withHeight (topBarHeight);
     top.removeFromLeft (sidebarWidth);
     audioTab.setBounds (top.removeFromLeft (top.getWidth() / 2));
     dawTab.setBounds (top);
 
-    const auto content = getLocalBounds().withTop (sidebarTop).withTrimmedLeft (sidebarWidth).reduced (contentInset);
+    layOutPicture (panel);
+    layOutSidebar (panel);
+}
+
+void AppEditor::layOutPicture (juce::Rectangle<int> panel)
+{
+    const auto content = panel.withTop (sidebarTop).withTrimmedLeft (sidebarWidth).reduced (contentInset);
     const auto grid = content.reduced (pickerMarginX, pickerMarginY);
     const bool previewFits = content.getWidth() >= 60 && grid.getWidth() >= 8 && grid.getHeight() >= 8;
 
@@ -334,8 +357,11 @@ void AppEditor::resized()
     orientationPicker.setBounds (content);
     orientationPicker.setGridArea (grid - content.getPosition());
     preview.setBounds (grid.expanded (PadPreview::rim));
+}
 
-    auto side = getLocalBounds().withTop (sidebarTop).withWidth (sidebarWidth).reduced (sidebarInset);
+void AppEditor::layOutSidebar (juce::Rectangle<int> panel)
+{
+    auto side = panel.withTop (sidebarTop).withWidth (sidebarWidth).reduced (sidebarInset);
     launchpadPicker.setBounds (side.removeFromTop (DevicePicker::preferredHeight));
 
     if (processor.getMode() == Mode::daw)
@@ -417,8 +443,9 @@ void AppEditor::paint (juce::Graphics& g)
     g.fillAll (theme::c (theme::paper));
     drawBrand (g, { 0, 0, sidebarWidth, topBarHeight });
 
+    // The sidebar's rule ends on the meter options' rule.
     g.setColour (theme::c (theme::rule));
-    g.fillRect (sidebarWidth, sidebarTop, 1, std::max (0, getHeight() - sidebarTop));
+    g.fillRect (sidebarWidth, sidebarTop, 1, std::max (0, meterOptions.getY() - sidebarTop));
 }
 
 void AppEditor::paintOverChildren (juce::Graphics& g)

@@ -9,6 +9,7 @@
 #include "ui/EditorContext.h"
 #include "ui/Knob.h"
 #include "ui/LookAndFeel_Tarnwell.h"
+#include "ui/MeterOptions.h"
 #include "ui/ModeTab.h"
 #include "ui/MonoButton.h"
 #include "ui/OrientationPicker.h"
@@ -26,7 +27,9 @@ class AppProcessor;
 
 /** The one panel of the window: a top bar with the word mark and the two mode tabs, a sidebar
     with the Launchpad picker and either the audio controls or the DAW port picker with the
-    warnings block, and the orientation picker around a live preview of the pads. The editor
+    warnings block, the orientation picker around a live preview of the pads, and along the bottom
+    the meter options that both modes share (peak hold and clip). A press on a column of the
+    preview clears that column's meter, as a press of one of its pads does. The editor
     paints the paper, the word mark and the rules, and lays out its children, which draw
     themselves.
 
@@ -47,7 +50,7 @@ class AppEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int defaultWidth = 640;
-    static constexpr int defaultHeight = 445;
+    static constexpr int defaultHeight = 445 + MeterOptions::preferredHeight;
     static constexpr int topBarHeight = 36;
     static constexpr int sidebarWidth = 192;
 
@@ -75,9 +78,10 @@ public:
     /** Marks the tab of the current mode as the active one. */
     void syncRadioButtons();
 
-    /** Shows the controls of the current mode, restyles its section labels and lays the panel
-        out again; does nothing, and answers false, while neither mode nor style changed since the
-        last call. */
+    /** Shows the controls of the current mode, restyles its section labels, enables the mono sum
+        where it applies (every style but Strips), sets the preview's pointer where a press clears
+        a meter and lays the panel out again; does nothing, and answers false, while neither mode
+        nor style changed since the last call. */
     bool updateControlVisibility();
 
     void paint (juce::Graphics&) override;
@@ -127,6 +131,8 @@ private:
     void chooseOrientation (int orientation);
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
+    void layOutSidebar (juce::Rectangle<int> panel);
+    void layOutPicture (juce::Rectangle<int> panel);
 
     void drawBrand (juce::Graphics&, juce::Rectangle<int> area);
     void onFrame();
@@ -153,6 +159,7 @@ private:
     DawWarnings warnings;
     OrientationPicker orientationPicker;
     PadPreview preview;
+    MeterOptions meterOptions;
 
     juce::Rectangle<int> warningsArea;
 

@@ -30,6 +30,9 @@ namespace
     const juce::String warningText = "WARNING: Even though we're hiding the LAUNCHPAD from the DAW, it might find it and "
                                      "claim it for itself. Set the LAUNCHPAD control surface to " +
                                      noneText + " to stop it.";
+    const juce::String clearHeadingText = "Clear a clip or a held peak:";
+    const juce::String clearText = "Press any pad of a meter on the LAUNCHPAD to clear that meter. The topmost round button "
+                                   "on the right clears every meter. A click on a column of the preview does the same as a press.";
 
     void drawUnderline (juce::Graphics& g, float x, float underlineY, float width)
     {
@@ -86,11 +89,13 @@ void HelpPanel::paint (juce::Graphics& g)
     const auto prefsHeading = heading (prefsHeadingText);
     const auto settings = body (settingsText);
     const auto warning = body (warningText);
+    const auto clearHeading = heading (clearHeadingText);
+    const auto clear = body (clearText);
 
     const float links = (lineH + 2.0f) * 2.0f;
-    const float total = layoutHeight (intro, textW) + layoutHeight (portHeading, textW) + headingGap + links + layoutHeight (prefsHeading, textW) + headingGap + layoutHeight (settings, textW) + layoutHeight (warning, textW);
+    const float total = layoutHeight (intro, textW) + layoutHeight (portHeading, textW) + headingGap + links + layoutHeight (prefsHeading, textW) + headingGap + layoutHeight (settings, textW) + layoutHeight (warning, textW) + layoutHeight (clearHeading, textW) + headingGap + layoutHeight (clear, textW);
     const float available = (float) getHeight() - 40.0f - 30.0f;
-    const float gap = std::max (10.0f, (available - total) / 3.0f);
+    const float gap = std::max (10.0f, (available - total) / 4.0f);
 
     y += drawBlock (g, intro, x, y, textW) + gap;
     y += drawBlock (g, portHeading, x, y, textW) + headingGap;
@@ -99,7 +104,9 @@ void HelpPanel::paint (juce::Graphics& g)
     y += gap;
     y += drawBlock (g, prefsHeading, x, y, textW) + headingGap;
     y += drawBlock (g, settings, x, y, textW) + gap;
-    drawBlock (g, warning, x, y, textW);
+    y += drawBlock (g, warning, x, y, textW) + gap;
+    y += drawBlock (g, clearHeading, x, y, textW) + headingGap;
+    drawBlock (g, clear, x, y, textW);
 
     drawFooter (g);
 }

@@ -7,10 +7,11 @@
 
 namespace glow
 {
-/** The content of the "Setup Guide" dialog, 420 x 496: one page on setting up the DAW meter mode
+/** The content of the "Setup Guide" dialog, 420 x 630: one page on setting up the DAW meter mode
     (a virtual MIDI port, the DAW's Mackie Control surface on it, the Launchpad kept away from the
-    DAW), with two links to outside pages and a footer with the product name, version and notice
-    on the left and the "License" and "Show log file" links on the right.
+    DAW) and on clearing a meter's clip and held peak from the pads, with two links to outside
+    pages and a footer with the product name, version and notice on the left and the "License"
+    and "Show log file" links on the right.
 
     It has no children: it paints everything itself and finds its links by the areas it last
     painted them in, so a link works only after the first paint. It keeps copies of the editor's
@@ -21,7 +22,7 @@ class HelpPanel : public juce::Component
 {
 public:
     static constexpr int defaultWidth = 420;
-    static constexpr int defaultHeight = 496;
+    static constexpr int defaultHeight = 630;
     static constexpr int margin = 24;
 
     HelpPanel (const LookAndFeel_Tarnwell& lookAndFeel, const juce::File& logFile);

@@ -35,21 +35,29 @@ void MonoButton::paintButton (juce::Graphics& g, bool isHighlighted, bool)
 
     const int top = b.getY() + (b.getHeight() - blockHeight) / 2;
 
+    const bool enabled = isEnabled();
+
     g.setFont (lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f));
-    g.setColour (theme::c (theme::accent));
+    g.setColour (theme::c (enabled ? theme::accent : theme::rule));
     g.drawText ("MONO", b.getX(), top, b.getWidth(), captionHeight, juce::Justification::centred, true);
 
     const juce::Rectangle<float> dot ((float) (b.getCentreX() - dotSize / 2), (float) (top + dotTop), (float) dotSize, (float) dotSize);
 
     if (getToggleState())
     {
-        g.setColour (theme::c (theme::accent));
+        g.setColour (theme::c (enabled ? theme::accent : theme::rule));
         g.fillEllipse (dot);
     }
     else
     {
-        g.setColour (theme::c (theme::mutedInk));
+        g.setColour (theme::c (enabled ? theme::mutedInk : theme::rule));
         g.drawEllipse (dot, 1.2f);
     }
+}
+
+void MonoButton::enablementChanged()
+{
+    juce::TextButton::enablementChanged();
+    setMouseCursor (isEnabled() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 } // namespace glow

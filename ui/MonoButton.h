@@ -8,7 +8,9 @@
 namespace glow
 {
 /** The mono-sum toggle: a green "MONO" caption over a dot that is filled when the button is on
-    and a grey ring when it is off. Clicking toggles it; its own button text is not drawn.
+    and a grey ring when it is off. Clicking toggles it; its own button text is not drawn. While
+    disabled, caption and dot are drawn in the light grey of the rules (the dot still filled or
+    a ring by the state) and the pointer is the plain arrow.
 
     Message thread only. The look-and-feel is the owner's and must outlive the button.
 */
@@ -19,6 +21,7 @@ public:
     ~MonoButton() override;
 
     void paintButton (juce::Graphics&, bool isHighlighted, bool isDown) override;
+    void enablementChanged() override;
 
 private:
     LookAndFeel_Tarnwell& lookAndFeel;

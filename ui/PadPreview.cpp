@@ -19,7 +19,7 @@ namespace
 
 PadPreview::PadPreview()
 {
-    setInterceptsMouseClicks (false, false);
+    setInterceptsMouseClicks (true, false);
 }
 
 bool PadPreview::showPads (const Grid8x8& newPads)
@@ -49,6 +49,26 @@ juce::Rectangle<int> PadPreview::getPadArea (int row, int col) const
 
     // The glow reaches one pixel beyond the cell on every side.
     return juce::Rectangle<int> (grid.getX() + col * cell, grid.getY() + row * cell, cell, cell).expanded (1);
+}
+
+int PadPreview::columnAt (juce::Point<float> position) const
+{
+    const auto grid = padGridIn (getLocalBounds().reduced (rim));
+
+    if (grid.isEmpty() || ! grid.toFloat().contains (position))
+        return -1;
+
+    const int cell = grid.getWidth() / 8;
+    return juce::jlimit (0, 7, (int) ((position.x - (float) grid.getX()) / (float) cell));
+}
+
+// A press, not a release: a pad of the device acts when it is pressed too.
+void PadPreview::mouseDown (const juce::MouseEvent& e)
+{
+    const int column = columnAt (e.position);
+
+    if (column >= 0 && onColumnPress != nullptr)
+        onColumnPress (column);
 }
 
 void PadPreview::paint (juce::Graphics& g)

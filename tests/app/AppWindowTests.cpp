@@ -61,8 +61,8 @@ TEST_F (AppWindowTest, StartWithoutLaunchpadTakesNothingOver)
     EXPECT_EQ (launchpad().getMessageCount(), 0);
     // The editor keeps its own size inside the window, whatever the title bar.
     const auto* content = window->getContentComponent();
-    EXPECT_EQ (content->getBounds().withZeroOrigin(), juce::Rectangle<int> (640, 445));
-    EXPECT_EQ (content->getChildComponent (0)->getBounds(), juce::Rectangle<int> (640, 445));
+    EXPECT_EQ (content->getBounds().withZeroOrigin(), juce::Rectangle<int> (640, 489));
+    EXPECT_EQ (content->getChildComponent (0)->getBounds(), juce::Rectangle<int> (640, 489));
 }
 
 // A native window replaced after it was shown flashes, and a tool that holds it loses the window.

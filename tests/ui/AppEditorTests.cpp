@@ -177,17 +177,18 @@ void expectPreviewShows (const juce::Image& image, const Grid8x8& pads)
 } // namespace
 
 //==============================================================================
-TEST (AppEditor, CreatedByTheProcessorAt640By445)
+TEST (AppEditor, CreatedByTheProcessorAt640By489)
 {
     AppProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
 
     ASSERT_NE (dynamic_cast<AppEditor*> (editor.get()), nullptr);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 640, 445));
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 640, 489));
     processor.editorBeingDeleted (editor.get());
 }
 
-TEST (AppEditor, LayoutAt640By445InBothModes)
+// The panel above the meter options is laid out as it was at 640 x 445 without them.
+TEST (AppEditor, LayoutAt640By489InBothModes)
 {
     struct Row
     {
@@ -200,6 +201,7 @@ TEST (AppEditor, LayoutAt640By445InBothModes)
         { "dawTab", { 416, 0, 224, 36 } },
         { "launchpadLabel", { 14, 51, 164, 14 } },
         { "launchpadBox", { 14, 69, 164, 28 } },
+        { "meterOptions", { 0, 445, 640, 44 } },
     };
     const Row audio[] = {
         { "styleLabel", { 14, 111, 164, 14 } },
@@ -277,7 +279,7 @@ TEST (AppEditor, SectionLabelsAreUpperCaseAndTheCurrentModesAreGreen)
     }
     EXPECT_EQ (label ("dawPortLabel")->findColour (juce::Label::textColourId), theme::c (theme::mutedInk));
 
-    EXPECT_EQ (itemsOf (Access::styleBox (editor)), (juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly" }));
+    EXPECT_EQ (itemsOf (Access::styleBox (editor)), (juce::StringArray { "Left", "Center", "Right", "Wide", "Butterfly", "Strips" }));
 }
 
 TEST (AppEditor, StyleChangeRelaysThePanelWithoutChangingVisibility)
@@ -401,7 +403,7 @@ TEST (AppEditor, SetupGuideIsAModalDialogOwningANewHelpPanel)
     EXPECT_EQ (options.componentToCentreAround, nullptr);
     ASSERT_NE (dynamic_cast<HelpPanel*> (options.content.get()), nullptr);
     EXPECT_TRUE (options.content.willDeleteObject());
-    EXPECT_EQ (options.content->getBounds(), juce::Rectangle<int> (0, 0, 420, 496));
+    EXPECT_EQ (options.content->getBounds(), juce::Rectangle<int> (0, 0, 420, 630));
 }
 
 TEST (AppEditor, MoreHelpLinkOnlyInDawModeAndItOpensTheSetupGuide)
@@ -439,6 +441,9 @@ TEST (AppEditor, PaintsTheRulesOfEachMode)
     auto image = f.paint();
     EXPECT_TRUE (pixelIs (image, 192, 37, theme::rule));
     EXPECT_TRUE (pixelIs (image, 192, 444, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 0, 445, theme::rule)); // above the meter options
+    EXPECT_TRUE (pixelIs (image, 639, 445, theme::rule));
+    EXPECT_TRUE (pixelIs (image, 192, 486, theme::paper)); // the sidebar's rule ends there
     EXPECT_TRUE (pixelIs (image, 193, 200, theme::paper));
     EXPECT_TRUE (pixelIs (image, 192, 18, theme::rule));  // left edge of the active Audio tab
     EXPECT_TRUE (pixelIs (image, 416, 18, theme::rule));  // between the tabs
@@ -851,4 +856,142 @@ TEST (AppEditor, WithoutPortLayerOrSettingsOnlyNoneIsListedAndChoicesDoNothing)
         EXPECT_EQ (box->getSelectedId(), 1);
         box->setSelectedId (1, juce::sendNotificationSync); // must not crash
     }
+}
+
+//==============================================================================
+TEST (AppEditor, MeterOptionsShowInBothModesAndFollowTheParameters)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto& peakHold = Access::part<juce::ComboBox> (editor, "peakHoldBox");
+    auto& clip = Access::part<juce::ComboBox> (editor, "clipBox");
+
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        f.set (ids::mode, mode);
+        editor.refresh();
+        EXPECT_TRUE (shownIn (editor, &peakHold)) << "mode " << mode;
+        EXPECT_TRUE (shownIn (editor, &clip)) << "mode " << mode;
+    }
+
+    f.set (ids::peakHold, 2.0f);
+    f.set (ids::clip, 1.0f);
+    EXPECT_EQ (peakHold.getText(), "3 s");
+    EXPECT_EQ (clip.getText(), "Latch");
+    EXPECT_EQ (f.processor.getPeakHold(), PeakHold::threeSeconds);
+    EXPECT_EQ (f.processor.getClipMode(), ClipMode::latch);
+
+    peakHold.setSelectedId (4, juce::sendNotificationSync);
+    clip.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (f.processor.getPeakHold(), PeakHold::untilCleared);
+    EXPECT_EQ (f.processor.getClipMode(), ClipMode::live);
+}
+
+TEST (AppEditor, MonoButtonIsDisabledOnlyInTheStripsStyle)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto& mono = Access::part<MonoButton> (editor, "monoButton");
+
+    // Every style in turn, and back from Strips to the one before it.
+    for (const int style : { 0, 1, 2, 3, 4, 5, 4, 5, 0 })
+    {
+        f.set (ids::meterStyle, (float) style);
+        editor.refresh();
+        EXPECT_EQ (mono.isEnabled(), style != (int) MeterStyle::strips) << "style " << style;
+        EXPECT_TRUE (mono.isVisible()) << "style " << style;
+    }
+
+    // A click toggles the switch in any other style; in Strips it keeps the saved state.
+    const auto click = [&mono]
+    {
+        auto& component = static_cast<juce::Component&> (mono);
+        const auto centre = mono.getLocalBounds().getCentre().toFloat();
+        component.mouseDown (test::pressAt (mono, centre));
+        component.mouseUp (test::pressAt (mono, centre));
+    };
+
+    f.set (ids::monoSum, 1.0f);
+    f.set (ids::meterStyle, 5.0f);
+    editor.refresh();
+    click();
+    EXPECT_EQ (f.raw (ids::monoSum), 1);
+    EXPECT_TRUE (mono.getToggleState());
+
+    f.set (ids::meterStyle, 0.0f);
+    editor.refresh();
+    click();
+    EXPECT_EQ (f.raw (ids::monoSum), 0);
+}
+
+TEST (AppEditor, APressOnAPreviewColumnClearsThatColumnsMeter)
+{
+    Fixture f;
+    std::vector<int> cleared;
+    f.context.clearMeterColumn = [&cleared] (int column)
+    { cleared.push_back (column); };
+    auto& editor = f.makeEditor();
+    f.set (ids::orientation, 2.0f); // the preview stays upright: its columns are the upright ones
+    editor.refresh();
+
+    struct Press
+    {
+        juce::Point<float> at;
+        int column; // -1: nothing to clear
+    };
+    const Press presses[] = {
+        { padCentre (0, 0).toFloat(), 0 },
+        { padCentre (7, 0).toFloat(), 0 },
+        { padCentre (3, 1).toFloat(), 1 },
+        { padCentre (5, 4).toFloat(), 4 },
+        { padCentre (0, 7).toFloat(), 7 },
+        { { 268.0f, 93.0f }, 0 },          // the grid's first pixel
+        { { 268.0f + 37.0f, 300.0f }, 1 }, // the first pixel of the second column
+        { { 268.0f + 36.5f, 300.0f }, 0 }, // the gap between two pads belongs to the left one
+        { { 563.5f, 388.5f }, 7 },         // the grid's last pixel
+        { { 267.0f, 200.0f }, -1 },        // the backplate's rim
+        { { 564.5f, 200.0f }, -1 },
+        { { 400.0f, 92.0f }, -1 },
+        { { 400.0f, 389.5f }, -1 },
+        { { 342.0f, 73.0f }, -1 },  // an arrow cluster
+        { { 100.0f, 300.0f }, -1 }, // the sidebar
+    };
+
+    for (const auto& press : presses)
+    {
+        cleared.clear();
+        auto* target = editor.getComponentAt (press.at);
+        ASSERT_NE (target, nullptr);
+        target->mouseDown (test::pressAt (*target, target->getLocalPoint (&editor, press.at)));
+
+        if (press.column >= 0)
+            EXPECT_EQ (cleared, std::vector<int> { press.column }) << press.at.toString();
+        else
+            EXPECT_TRUE (cleared.empty()) << press.at.toString();
+    }
+
+    // Pressing a pad chooses no orientation.
+    EXPECT_EQ (f.raw (ids::orientation), 2);
+
+    // The pointer says where a press clears: not on the butterfly, which keeps no peak.
+    auto* preview = editor.getComponentAt (padCentre (4, 4));
+    EXPECT_EQ (preview->getMouseCursor(), juce::MouseCursor::PointingHandCursor);
+    f.set (ids::meterStyle, 4.0f);
+    editor.refresh();
+    EXPECT_EQ (preview->getMouseCursor(), juce::MouseCursor::NormalCursor);
+    f.set (ids::mode, 1.0f);
+    editor.refresh();
+    EXPECT_EQ (preview->getMouseCursor(), juce::MouseCursor::PointingHandCursor);
+}
+
+TEST (AppEditor, APressOnThePreviewWithoutAClearCallDoesNothing)
+{
+    Fixture f;
+    auto& editor = f.makeEditor();
+    auto* preview = editor.getComponentAt (padCentre (4, 4));
+    ASSERT_NE (preview, nullptr);
+    ASSERT_NE (dynamic_cast<PadPreview*> (preview), nullptr);
+
+    preview->mouseDown (test::pressAt (*preview, preview->getLocalPoint (&editor, padCentre (4, 4).toFloat())));
+    EXPECT_EQ (preview->getMouseCursor(), juce::MouseCursor::NormalCursor);
 }

@@ -87,6 +87,18 @@ TEST (GoldenImage, AudioModeWithALitMeter)
     }
 }
 
+// The controls away from their defaults: Strips (the mono sum disabled), a peak held until cleared,
+// a latched clip.
+TEST (GoldenImage, AudioModeStripsWithEveryMeterOption)
+{
+    Fixture f;
+    f.set (ids::meterStyle, 5.0f);
+    f.set (ids::monoSum, 1.0f);
+    f.set (ids::peakHold, 3.0f);
+    f.set (ids::clip, 1.0f);
+    EXPECT_TRUE (test::matchesGolden (f.paint(), "audio-strips-options"));
+}
+
 TEST (GoldenImage, EachOrientationClusterSelected)
 {
     // The top cluster is the one selected at rest.

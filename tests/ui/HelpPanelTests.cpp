@@ -65,12 +65,12 @@ struct Fixture
 };
 } // namespace
 
-TEST (HelpPanel, Is420By496OnPaper)
+TEST (HelpPanel, Is420By630OnPaper)
 {
     Fixture f;
-    EXPECT_EQ (f.panel.getBounds(), juce::Rectangle<int> (0, 0, 420, 496));
+    EXPECT_EQ (f.panel.getBounds(), juce::Rectangle<int> (0, 0, 420, 630));
     EXPECT_TRUE (test::pixelIs (f.image, 2, 2, theme::paper));
-    EXPECT_TRUE (test::pixelIs (f.image, 417, 493, theme::paper));
+    EXPECT_TRUE (test::pixelIs (f.image, 417, 627, theme::paper));
 }
 
 TEST (HelpPanel, FooterHasTheNoticeOnTheLeftAndTheLinksEnding24PixelsFromTheRight)
@@ -79,7 +79,7 @@ TEST (HelpPanel, FooterHasTheNoticeOnTheLeftAndTheLinksEnding24PixelsFromTheRigh
 
     EXPECT_EQ (f.panel.getLogLinkRect().getRight(), 420.0f - 24.0f + 4.0f);
     EXPECT_LT (f.panel.getLicenseLinkRect().getRight(), f.panel.getLogLinkRect().getX());
-    EXPECT_EQ (f.panel.getLogLinkRect().getBottom(), 496.0f - 20.0f + 6.0f);
+    EXPECT_EQ (f.panel.getLogLinkRect().getBottom(), 630.0f - 20.0f + 6.0f);
 
     const auto links = f.footerColumnsOf (linkBlue);
     EXPECT_GE (links.getEnd(), 420 - 24 - 3);

@@ -68,3 +68,25 @@ TEST (MonoButton, HoverAddsTheLightRoundedBackground)
     EXPECT_TRUE (pixelIs (paintButton (button, true), 99, 20, theme::hover));
     EXPECT_TRUE (pixelIs (paintButton (button, false), 5, 5, 0x00000000));
 }
+
+TEST (MonoButton, DisabledItIsDrawnInTheRulesGreyWithThePlainPointer)
+{
+    LookAndFeel_Tarnwell lnf;
+    MonoButton button (lnf);
+    button.setBounds (0, 0, 100, 40);
+    button.setEnabled (false);
+    EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor::NormalCursor);
+
+    for (bool state : { false, true })
+    {
+        button.setToggleState (state, juce::dontSendNotification);
+        const auto image = paintButton (button, false);
+        EXPECT_EQ (test::countPixelsLike (image, theme::accent), 0) << state;
+        EXPECT_EQ (test::countPixelsLike (image, theme::mutedInk), 0) << state;
+        EXPECT_GT (test::countPixelsLike (image.getClippedImage ({ 0, 8, 100, 14 }), theme::rule, 8), 0) << state;
+        EXPECT_EQ ((bool) test::pixelIs (image, 49, 27, theme::rule), state) << state; // filled, or a ring
+    }
+
+    button.setEnabled (true);
+    EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor::PointingHandCursor);
+}
