@@ -66,7 +66,7 @@ struct EditorFixture
                                   .getNonexistentChildFile ("glowstack-editor-test", ".mcu", false);
     juce::PropertiesFile settings { settingsFile, settingsOptions() };
     Ports ports;
-    EditorContext context { &ports, &settings, {}, nullptr, nullptr };
+    EditorContext context { &ports, &settings, {}, nullptr, nullptr, nullptr };
     Grid8x8 dawPicture {}; // what the scheduler would hand the editor in DAW mode
     AppProcessor processor;
 };
