@@ -42,7 +42,7 @@ namespace
 //==============================================================================
 bool MeterEngine::Settings::operator== (const Settings& other) const noexcept
 {
-    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs;
+    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs && latchClip == other.latchClip;
 }
 
 MeterEngine::MeterEngine() noexcept
@@ -62,6 +62,13 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
     maxDb.store (settings.maxDb);
     peakHoldSeconds.store (settings.peakHoldSeconds);
 
+    // Marks held while latching would otherwise come back, long stale, when latching returns.
+    if (! settings.latchClip)
+        for (auto& state : channels)
+            state.clipLatched.store (false);
+
+    latchClip.store (settings.latchClip);
+
     // The fall is per sample: derived from the rate and the time together, so it lasts as long in
     // seconds at every rate.
     releaseCoeff.store (releaseCoefficient (fs, ms));
@@ -69,16 +76,64 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
 
 MeterEngine::Settings MeterEngine::getSettings() const noexcept
 {
-    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load() };
+    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load(), latchClip.load() };
 }
 
 //==============================================================================
 void MeterEngine::processBlock (int channel, const float* samples, int numSamples) noexcept
 {
-    if (channel < 0 || channel > 1 || samples == nullptr || numSamples < 1)
+    if (! isChannel (channel) || samples == nullptr || numSamples < 1)
         return;
 
-    updateSmoothing (channels[(size_t) channel], computePeak (samples, numSamples), numSamples);
+    auto& state = channels[(size_t) channel];
+    const auto blockPeak = computePeak (samples, numSamples);
+    updateSmoothing (state, blockPeak, numSamples);
+    markClip (state, blockPeak);
+}
+
+void MeterEngine::markClip (ChannelState& state, float blockPeak) noexcept
+{
+    if (blockPeak >= fullScale && latchClip.load())
+        state.clipLatched.store (true);
+}
+
+//==============================================================================
+void MeterEngine::requestClear (int channel) noexcept
+{
+    if (isChannel (channel))
+        clearRequests.fetch_or (1u << channel);
+}
+
+void MeterEngine::requestClearAll() noexcept
+{
+    clearRequests.fetch_or ((1u << maxChannels) - 1u);
+}
+
+void MeterEngine::applyClearRequests() noexcept
+{
+    const auto requests = clearRequests.exchange (0);
+
+    for (int channel = 0; channel < maxChannels; ++channel)
+        if ((requests & (1u << channel)) != 0)
+            clear (channels[(size_t) channel]);
+}
+
+void MeterEngine::clear (ChannelState& state) noexcept
+{
+    state.peak.store (state.level.load());
+    state.holdRemaining.store (0.0f);
+    state.clipLatched.store (false);
+}
+
+void MeterEngine::resetChannel (int channel) noexcept
+{
+    if (! isChannel (channel))
+        return;
+
+    auto& state = channels[(size_t) channel];
+    state.smoothed = 0.0f;
+    state.level.store (0.0f);
+    clear (state);
 }
 
 float MeterEngine::computePeak (const float* samples, int numSamples) noexcept
@@ -127,7 +182,9 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
         return;
     }
 
-    hold -= blockSeconds;
+    // A hold time made shorter (an infinite hold given up) shortens the hold under way, so it
+    // ends at the latest when the new time does.
+    hold = std::min (hold, holdSeconds) - blockSeconds;
 
     if (hold > 0.0f)
     {
@@ -143,11 +200,11 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
 
 MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noexcept
 {
-    if (channel < 0 || channel > 1)
+    if (! isChannel (channel))
         return {};
 
     const auto& state = channels[(size_t) channel];
-    return { state.level.load(), state.peak.load(), state.holdRemaining.load() };
+    return { state.level.load(), state.peak.load(), state.holdRemaining.load(), state.clipLatched.load() };
 }
 
 //==============================================================================
@@ -185,19 +242,21 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
 {
     ChannelReadout readout;
 
-    if (channel < 0 || channel > 1)
+    if (! isChannel (channel))
     {
         readout.cells.fill (scheme.offColor);
         return readout;
     }
 
     const auto& state = channels[(size_t) channel];
-    readout.levelDb = toDb (state.level.load());
+    const auto level = state.level.load();
+    readout.levelDb = toDb (level);
     readout.peakDb = toDb (state.peak.load());
 
+    const auto style = meterStyle.load();
     const auto levelRow = levelToRow (dbToNormalized (readout.levelDb));
     const auto peakRow = levelToRow (dbToNormalized (readout.peakDb));
-    const auto showPeak = peakHoldSeconds.load() > 0.0f;
+    const auto showPeak = peakHoldSeconds.load() > 0.0f && style != MeterStyle::butterfly;
 
     for (int i = 0; i < 8; ++i)
     {
@@ -209,7 +268,21 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
             readout.cells[(size_t) i] = scheme.offColor;
     }
 
+    if (showsClip (state, style, level))
+        readout.cells[0] = scheme.peakColor;
+
     return readout;
+}
+
+bool MeterEngine::showsClip (const ChannelState& state, MeterStyle style, float level) const noexcept
+{
+    if (style == MeterStyle::butterfly)
+        return false;
+
+    if (latchClip.load())
+        return state.clipLatched.load();
+
+    return style == MeterStyle::strips && level >= fullScale;
 }
 
 } // namespace glow
