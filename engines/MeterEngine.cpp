@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace glow
@@ -82,13 +83,107 @@ MeterEngine::Settings MeterEngine::getSettings() const noexcept
 //==============================================================================
 void MeterEngine::processBlock (int channel, const float* samples, int numSamples) noexcept
 {
-    if (! isChannel (channel) || samples == nullptr || numSamples < 1)
+    if (! isChannel (channel))
         return;
 
-    auto& state = channels[(size_t) channel];
-    const auto blockPeak = computePeak (samples, numSamples);
-    updateSmoothing (state, blockPeak, numSamples);
-    markClip (state, blockPeak);
+    std::array<const float*, maxChannels> blocks {};
+    blocks[(size_t) channel] = samples;
+    processBlock (blocks.data(), maxChannels, numSamples);
+}
+
+void MeterEngine::processBlock (const float* const* channelSamples, int numChannels, int numSamples) noexcept
+{
+    if (channelSamples == nullptr || numSamples < 1)
+        return;
+
+    // Read once, so that every channel of the block sees the same settings.
+    const auto coeff = releaseCoeff.load();
+    const auto blockSeconds = (float) numSamples / (float) sampleRate.load();
+    const auto decay = 1.0f - std::exp (-blockSeconds / peakDecaySeconds);
+
+    Levels targets {};
+    Levels levels {};
+    const auto count = std::clamp (numChannels, 0, maxChannels);
+
+    for (int channel = 0; channel < count; ++channel)
+    {
+        if (channelSamples[channel] == nullptr)
+            continue;
+
+        const auto index = (size_t) channel;
+        targets[index] = sanitiseLevel (computePeak (channelSamples[channel], numSamples));
+        levels[index] = std::max (channels[index].smoothed, targets[index]); // a rise is taken at once
+    }
+
+    fall (levels, targets, coeff, numSamples);
+
+    for (int channel = 0; channel < count; ++channel)
+    {
+        if (channelSamples[channel] == nullptr)
+            continue;
+
+        const auto index = (size_t) channel;
+        auto& state = channels[index];
+        const auto level = sanitiseLevel (levels[index]);
+        state.smoothed = level;
+        state.level.store (level);
+        updatePeak (state, targets[index], level, blockSeconds, decay);
+        markClip (state, targets[index]);
+    }
+}
+
+// Per sample, so that the fall speed in seconds does not depend on the block size. The channels
+// fall side by side, for about the cost of one: a channel that rose, or that is not measured, has
+// its level at its target, where a step leaves it. A level moves monotonically towards its target,
+// so a stretch of steps that ends where it began changed nothing, and no later step would: the
+// rest of the block is skipped.
+void MeterEngine::fall (Levels& levels, const Levels& targets, float coeff, int numSamples) noexcept
+{
+    constexpr int stepsPerCheck = 16;
+    auto current = levels; // local copies, so the steps run in registers
+    const auto goal = targets;
+
+    for (int done = 0; done < numSamples; done += stepsPerCheck)
+    {
+        const auto before = current;
+
+        for (int step = 0; step < std::min (stepsPerCheck, numSamples - done); ++step)
+            for (size_t channel = 0; channel < current.size(); ++channel)
+                current[channel] = coeff * (goal[channel] - current[channel]) + current[channel];
+
+        if (current == before)
+            break;
+    }
+
+    levels = current;
+}
+
+void MeterEngine::updatePeak (ChannelState& state, float target, float level, float blockSeconds, float decay) noexcept
+{
+    auto peak = state.peak.load();
+    auto hold = state.holdRemaining.load();
+    const auto holdSeconds = peakHoldSeconds.load();
+
+    if (target >= peak)
+    {
+        state.peak.store (target);
+        state.holdRemaining.store (holdSeconds);
+        return;
+    }
+
+    // A hold time made shorter (an infinite hold given up) shortens the hold under way, so it
+    // ends at the latest when the new time does.
+    hold = std::min (hold, holdSeconds) - blockSeconds;
+
+    if (hold > 0.0f)
+    {
+        state.holdRemaining.store (hold);
+        return;
+    }
+
+    peak = decay * (level - peak) + peak;
+    state.peak.store (sanitiseLevel (std::max (peak, level)));
+    state.holdRemaining.store (0.0f);
 }
 
 void MeterEngine::markClip (ChannelState& state, float blockPeak) noexcept
@@ -136,66 +231,26 @@ void MeterEngine::resetChannel (int channel) noexcept
     clear (state);
 }
 
+// On the bit patterns with the sign cleared, finite magnitudes order as integers do, and infinity
+// and not-a-number lie above them all: a maximum over integers, which the compiler vectorises,
+// picks the same sample as one over the magnitudes.
 float MeterEngine::computePeak (const float* samples, int numSamples) noexcept
 {
-    auto peak = 0.0f;
+    constexpr std::int32_t magnitudeBits = 0x7fffffff;
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    std::int32_t peakBits = 0;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto magnitude = std::abs (samples[i]);
-        peak = std::max (peak, isUsableSample (magnitude) ? magnitude : 0.0f);
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        bits &= magnitudeBits;
+        peakBits = std::max (peakBits, bits < infinityBits ? bits : 0);
     }
 
+    float peak;
+    std::memcpy (&peak, &peakBits, sizeof (peak));
     return peak;
-}
-
-void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept
-{
-    const auto coeff = releaseCoeff.load();
-    const auto target = sanitiseLevel (blockPeak);
-    auto level = state.smoothed;
-
-    if (target > level)
-    {
-        level = target;
-    }
-    else
-    {
-        // Per sample, so that the fall speed in seconds does not depend on the block size.
-        for (int i = 0; i < numSamples; ++i)
-            level = coeff * (target - level) + level;
-    }
-
-    level = sanitiseLevel (level);
-    state.smoothed = level;
-    state.level.store (level);
-
-    auto peak = state.peak.load();
-    auto hold = state.holdRemaining.load();
-    const auto holdSeconds = peakHoldSeconds.load();
-    const auto blockSeconds = (float) numSamples / (float) sampleRate.load();
-
-    if (target >= peak)
-    {
-        state.peak.store (target);
-        state.holdRemaining.store (holdSeconds);
-        return;
-    }
-
-    // A hold time made shorter (an infinite hold given up) shortens the hold under way, so it
-    // ends at the latest when the new time does.
-    hold = std::min (hold, holdSeconds) - blockSeconds;
-
-    if (hold > 0.0f)
-    {
-        state.holdRemaining.store (hold);
-        return;
-    }
-
-    const auto decay = 1.0f - std::exp (-blockSeconds / peakDecaySeconds);
-    peak = decay * (level - peak) + peak;
-    state.peak.store (sanitiseLevel (std::max (peak, level)));
-    state.holdRemaining.store (0.0f);
 }
 
 MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noexcept

@@ -107,6 +107,11 @@ public:
     // empty blocks and null pointers are ignored.
     void processBlock (int channel, const float* samples, int numSamples) noexcept;
 
+    // Audio thread. The same for the first numChannels channels of one block at once (at most
+    // maxChannels), channel c from channelSamples[c]; a null pointer leaves its channel as it is.
+    // The channels' falls run side by side, so eight cost about what one does.
+    void processBlock (const float* const* channelSamples, int numChannels, int numSamples) noexcept;
+
     // Any thread; lock-free. Asks the audio thread to clear a channel's held peak (back to its
     // current level, its hold over) and its latched clip, or those of every channel. A channel
     // outside 0..maxChannels - 1 is ignored; requests made before the audio thread takes them
@@ -174,8 +179,12 @@ private:
     std::atomic<std::uint32_t> clearRequests { 0 };
     static_assert (maxChannels <= 32, "one bit per channel");
 
-    // Audio thread. Feeds one block peak (linear) covering numSamples samples into a channel.
-    void updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept;
+    using Levels = std::array<float, maxChannels>;
+
+    // Audio thread. Lowers each level towards its block peak, one step per sample.
+    static void fall (Levels& levels, const Levels& targets, float coeff, int numSamples) noexcept;
+    // Audio thread. Holds, or lets fall, a channel's peak after a block with this peak and level.
+    void updatePeak (ChannelState& state, float target, float level, float blockSeconds, float decay) noexcept;
     void markClip (ChannelState& state, float blockPeak) noexcept;
     bool showsClip (const ChannelState& state, MeterStyle style, float level) const noexcept;
     static void clear (ChannelState& state) noexcept;

@@ -288,8 +288,7 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     // Each strip is an input of its own: summing them would hide what each one does.
     const auto monoSum = appliedSettings.style != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        meterEngine.processBlock (channel, buffer.getReadPointer (channel), numSamples);
+    meterEngine.processBlock (buffer.getArrayOfReadPointers(), numChannels, numSamples);
 
     buffer.clear();
 

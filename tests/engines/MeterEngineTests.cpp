@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace glow;
@@ -569,8 +570,7 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
     {
         const auto levels = engine.getChannelLevels (channel);
         const auto cells = engine.getChannelState (channel).cells;
-        return levels.peak == levels.level && levels.holdRemaining == 0.0f && ! levels.clipLatched
-               && std::count (cells.begin(), cells.end(), 0x1F) == 0;
+        return levels.peak == levels.level && levels.holdRemaining == 0.0f && ! levels.clipLatched && std::count (cells.begin(), cells.end(), 0x1F) == 0;
     };
 
     engine.requestClear (3);
@@ -681,5 +681,57 @@ TEST (MeterColumns, ColumnToChannelByStyle)
         EXPECT_EQ (meterColumns (c.style, c.maxChannels).count, 0) << "style " << (int) c.style;
         EXPECT_EQ (meterColumns (c.style, -1).count, 0) << "style " << (int) c.style;
         EXPECT_EQ (maxMeteredChannels (c.style), c.maxChannels) << "style " << (int) c.style;
+    }
+}
+
+// Eight channels metered in one call fall side by side; each must read exactly, to the bit, what
+// the meter's rule gives it alone: a rise taken at once, otherwise one fall step per sample
+// towards the block peak. Blocks rise, fall, stall and fall silent, and some channels are left
+// out of some blocks.
+TEST (MeterEngine, ChannelsMeteredTogetherFallExactlyAsAlone)
+{
+    MeterEngine engine;
+    configure (engine, MeterStyle::strips, 1.0f, false);
+    const auto coeff = engine.getReleaseCoefficient();
+
+    std::array<float, MeterEngine::maxChannels> expected {};
+    std::vector<std::vector<float>> blocks (MeterEngine::maxChannels);
+    std::mt19937 random (7);
+    const auto below = [&] (int limit)
+    { return (int) (random() % (unsigned) limit); };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto numSamples = 1 + below (700);
+        const auto numChannels = 1 + below (MeterEngine::maxChannels);
+        std::array<const float*, MeterEngine::maxChannels> pointers {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto kind = below (4);
+            const auto peak = kind == 0 ? 0.0f : kind == 1 ? expected[(size_t) channel]
+                                                           : (float) below (1500) / 1000.0f;
+            auto& block = blocks[(size_t) channel];
+            block.assign ((size_t) numSamples, 0.0f);
+            block[(size_t) below (numSamples)] = peak;
+
+            if (below (5) == 0)
+                continue; // this channel sits the block out
+
+            pointers[(size_t) channel] = block.data();
+
+            auto& level = expected[(size_t) channel];
+            if (peak > level)
+                level = peak;
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    level = coeff * (peak - level) + level;
+            level = level > MeterEngine::silenceFloor ? level : 0.0f;
+        }
+
+        engine.processBlock (pointers.data(), numChannels, numSamples);
+
+        for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+            ASSERT_EQ (engine.getChannelLevels (channel).level, expected[(size_t) channel]) << "round " << round << ", channel " << channel;
     }
 }

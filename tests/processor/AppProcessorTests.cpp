@@ -688,10 +688,10 @@ TEST (AppProcessorBlocks, HeldPeakAndLatchedClipReachThePads)
 
     auto picture = f.picture();
     const auto red = glow::Color::toRGB (0x1F);
-    EXPECT_EQ (picture[glow::XYLayout::note (0, 3)], red);  // the left meter's clip
-    EXPECT_EQ (picture[glow::XYLayout::note (2, 3)], red);  // and its peak at full scale
-    EXPECT_FALSE (isLit (picture, 0, 4));                   // the right meter never clipped
-    EXPECT_EQ (picture[glow::XYLayout::note (4, 4)], red);  // its peak at -6 dB
+    EXPECT_EQ (picture[glow::XYLayout::note (0, 3)], red); // the left meter's clip
+    EXPECT_EQ (picture[glow::XYLayout::note (2, 3)], red); // and its peak at full scale
+    EXPECT_FALSE (isLit (picture, 0, 4));                  // the right meter never clipped
+    EXPECT_EQ (picture[glow::XYLayout::note (4, 4)], red); // its peak at -6 dB
     EXPECT_EQ (litCells (picture), (std::vector<std::pair<int, int>> { { 0, 3 }, { 2, 3 }, { 4, 4 } }));
 
     // A press on the right meter's column clears its peak only; clear-all clears the rest.
