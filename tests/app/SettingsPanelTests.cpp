@@ -122,13 +122,19 @@ TEST (SettingsPanel, OffersAsManyInputChannelsAsTheStyleShows)
         ASSERT_EQ (deviceManager.initialise (2, 0, nullptr, false), juce::String());
 
         SettingsPanel panel (deviceManager, limit);
-        auto* list = findInputChannelList (panel);
+        auto* listBox = findInputChannelList (panel);
+        ASSERT_NE (listBox, nullptr);
+#if JUCE_MAJOR_VERSION >= 8
+        auto* list = listBox->getListBoxModel();
+#else
+        auto* list = listBox->getModel();
+#endif
         ASSERT_NE (list, nullptr);
-        ASSERT_EQ (list->getModel()->getNumRows(), 5); // five pairs of the ten inputs
+        ASSERT_EQ (list->getNumRows(), 5); // five pairs of the ten inputs
 
         for (int pair = 0; pair < 5; ++pair)
             if (! deviceManager.getAudioDeviceSetup().inputChannels[pair * 2])
-                list->getModel()->returnKeyPressed (pair); // the key that flips a pair
+                list->returnKeyPressed (pair); // the key that flips a pair
 
         EXPECT_EQ (deviceManager.getAudioDeviceSetup().inputChannels.countNumberOfSetBits(), limit) << "limit " << limit;
         EXPECT_EQ (deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), limit) << "limit " << limit;
