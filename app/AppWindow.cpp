@@ -138,7 +138,7 @@ void AppWindow::showSettings()
 {
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = "Audio Settings";
-    options.content.setOwned (new SettingsPanel (pluginHolder->deviceManager));
+    options.content.setOwned (new SettingsPanel (pluginHolder->deviceManager, maxMeteredChannels (getProcessor()->getMeterStyle())));
     options.dialogBackgroundColour = theme::c (theme::paper);
     options.useNativeTitleBar = true;
     options.resizable = false;

@@ -6,12 +6,13 @@
 namespace glow
 {
 
-// JUCE's audio device selector cut down to what the meter needs: an input device with one or two
-// channels (shown as a stereo pair), its sample rate and buffer size; no outputs and no MIDI.
+// JUCE's audio device selector cut down to what the meter needs: an input device with up to
+// maxInputChannels channels (offered as stereo pairs), its sample rate and buffer size; no outputs
+// and no MIDI.
 class CleanDeviceSelector : public juce::AudioDeviceSelectorComponent
 {
 public:
-    explicit CleanDeviceSelector (juce::AudioDeviceManager& deviceManager);
+    CleanDeviceSelector (juce::AudioDeviceManager& deviceManager, int maxInputChannels);
     ~CleanDeviceSelector() override;
 };
 

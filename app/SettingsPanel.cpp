@@ -12,8 +12,8 @@ namespace
     constexpr int margin = 14;
 } // namespace
 
-SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManager)
-    : selector (deviceManager)
+SettingsPanel::SettingsPanel (juce::AudioDeviceManager& deviceManager, int maxInputChannels)
+    : selector (deviceManager, maxInputChannels)
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (selector);

@@ -8,11 +8,13 @@ namespace glow
 {
 
 // The content of the modal "Audio Settings" dialog: a titled panel around the audio device
-// selector, in the application's theme. Message thread only.
+// selector, in the application's theme. It offers as many input channels as the meter style
+// shows (maxMeteredChannels); the dialog is modal, so the style cannot change while it is open.
+// Message thread only.
 class SettingsPanel : public juce::Component
 {
 public:
-    explicit SettingsPanel (juce::AudioDeviceManager& deviceManager);
+    SettingsPanel (juce::AudioDeviceManager& deviceManager, int maxInputChannels);
     ~SettingsPanel() override;
 
     void paint (juce::Graphics& g) override;

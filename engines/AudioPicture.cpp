@@ -13,10 +13,14 @@ Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butt
 
     Grid8x8 grid {};
 
-    for (int channel = 0; channel < std::min (options.numChannels, 2); ++channel)
+    for (int channel = 0; channel < std::min (options.numChannels, MeterEngine::maxChannels); ++channel)
     {
-        const auto cells = meter.getChannelState (channel).cells;
         const auto columns = meterColumns (options.style, channel);
+
+        if (columns.count == 0) // a channel beyond those the style shows
+            continue;
+
+        const auto cells = meter.getChannelState (channel).cells;
 
         for (int column = columns.first; column < columns.first + columns.count; ++column)
             placeColumn (grid, cells, column, options.orientation);

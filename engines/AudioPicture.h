@@ -14,14 +14,15 @@ struct AudioPictureOptions
 {
     MeterStyle style = MeterStyle::left;
     Orientation orientation = Orientation::bottomToTop;
-    int numChannels = 2; // the channels with a meter: the first one or both
+    int numChannels = 2; // the channels delivered; the style shows up to two of them, Strips up to eight
     bool mono = false;   // butterfly only: the left channel on both sides
 };
 
 // The picture of the audio meter mode: in the butterfly style the butterfly engine's picture,
 // otherwise the meter column of each of the first numChannels channels in that channel's columns
-// of the style (meterColumns), turned by the orientation, with every other pad dark. The processor
-// paints the Launchpad with it and the editor its upright preview.
+// of the style (meterColumns), turned by the orientation, with every other pad dark (the columns
+// of channels not delivered too). The processor paints the Launchpad with it and the editor its
+// upright preview.
 //
 // Audio or message thread: it reads only the engines' published values, and never allocates or
 // locks.

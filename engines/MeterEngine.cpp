@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace glow
@@ -42,7 +43,7 @@ namespace
 //==============================================================================
 bool MeterEngine::Settings::operator== (const Settings& other) const noexcept
 {
-    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs;
+    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs && latchClip == other.latchClip;
 }
 
 MeterEngine::MeterEngine() noexcept
@@ -62,6 +63,13 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
     maxDb.store (settings.maxDb);
     peakHoldSeconds.store (settings.peakHoldSeconds);
 
+    // Marks held while latching would otherwise come back, long stale, when latching returns.
+    if (! settings.latchClip)
+        for (auto& state : channels)
+            state.clipLatched.store (false);
+
+    latchClip.store (settings.latchClip);
+
     // The fall is per sample: derived from the rate and the time together, so it lasts as long in
     // seconds at every rate.
     releaseCoeff.store (releaseCoefficient (fs, ms));
@@ -69,56 +77,92 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
 
 MeterEngine::Settings MeterEngine::getSettings() const noexcept
 {
-    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load() };
+    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load(), latchClip.load() };
 }
 
 //==============================================================================
 void MeterEngine::processBlock (int channel, const float* samples, int numSamples) noexcept
 {
-    if (channel < 0 || channel > 1 || samples == nullptr || numSamples < 1)
+    if (! isChannel (channel))
         return;
 
-    updateSmoothing (channels[(size_t) channel], computePeak (samples, numSamples), numSamples);
+    std::array<const float*, maxChannels> blocks {};
+    blocks[(size_t) channel] = samples;
+    processBlock (blocks.data(), maxChannels, numSamples);
 }
 
-float MeterEngine::computePeak (const float* samples, int numSamples) noexcept
+void MeterEngine::processBlock (const float* const* channelSamples, int numChannels, int numSamples) noexcept
 {
-    auto peak = 0.0f;
+    if (channelSamples == nullptr || numSamples < 1)
+        return;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto magnitude = std::abs (samples[i]);
-        peak = std::max (peak, isUsableSample (magnitude) ? magnitude : 0.0f);
-    }
-
-    return peak;
-}
-
-void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int numSamples) noexcept
-{
+    // Read once, so that every channel of the block sees the same settings.
     const auto coeff = releaseCoeff.load();
-    const auto target = sanitiseLevel (blockPeak);
-    auto level = state.smoothed;
+    const auto blockSeconds = (float) numSamples / (float) sampleRate.load();
+    const auto decay = 1.0f - std::exp (-blockSeconds / peakDecaySeconds);
 
-    if (target > level)
+    Levels targets {};
+    Levels levels {};
+    const auto count = std::clamp (numChannels, 0, maxChannels);
+
+    for (int channel = 0; channel < count; ++channel)
     {
-        level = target;
+        if (channelSamples[channel] == nullptr)
+            continue;
+
+        const auto index = (size_t) channel;
+        targets[index] = sanitiseLevel (computePeak (channelSamples[channel], numSamples));
+        levels[index] = std::max (channels[index].smoothed, targets[index]); // a rise is taken at once
     }
-    else
+
+    fall (levels, targets, coeff, numSamples);
+
+    for (int channel = 0; channel < count; ++channel)
     {
-        // Per sample, so that the fall speed in seconds does not depend on the block size.
-        for (int i = 0; i < numSamples; ++i)
-            level = coeff * (target - level) + level;
+        if (channelSamples[channel] == nullptr)
+            continue;
+
+        const auto index = (size_t) channel;
+        auto& state = channels[index];
+        const auto level = sanitiseLevel (levels[index]);
+        state.smoothed = level;
+        state.level.store (level);
+        updatePeak (state, targets[index], level, blockSeconds, decay);
+        markClip (state, targets[index]);
+    }
+}
+
+// Per sample, so that the fall speed in seconds does not depend on the block size. The channels
+// fall side by side, for about the cost of one: a channel that rose, or that is not measured, has
+// its level at its target, where a step leaves it. A level moves monotonically towards its target,
+// so a stretch of steps that ends where it began changed nothing, and no later step would: the
+// rest of the block is skipped.
+void MeterEngine::fall (Levels& levels, const Levels& targets, float coeff, int numSamples) noexcept
+{
+    constexpr int stepsPerCheck = 16;
+    auto current = levels; // local copies, so the steps run in registers
+    const auto goal = targets;
+
+    for (int done = 0; done < numSamples; done += stepsPerCheck)
+    {
+        const auto before = current;
+
+        for (int step = 0; step < std::min (stepsPerCheck, numSamples - done); ++step)
+            for (size_t channel = 0; channel < current.size(); ++channel)
+                current[channel] = coeff * (goal[channel] - current[channel]) + current[channel];
+
+        if (current == before)
+            break;
     }
 
-    level = sanitiseLevel (level);
-    state.smoothed = level;
-    state.level.store (level);
+    levels = current;
+}
 
+void MeterEngine::updatePeak (ChannelState& state, float target, float level, float blockSeconds, float decay) noexcept
+{
     auto peak = state.peak.load();
     auto hold = state.holdRemaining.load();
     const auto holdSeconds = peakHoldSeconds.load();
-    const auto blockSeconds = (float) numSamples / (float) sampleRate.load();
 
     if (target >= peak)
     {
@@ -127,7 +171,9 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
         return;
     }
 
-    hold -= blockSeconds;
+    // A hold time made shorter (an infinite hold given up) shortens the hold under way, so it
+    // ends at the latest when the new time does.
+    hold = std::min (hold, holdSeconds) - blockSeconds;
 
     if (hold > 0.0f)
     {
@@ -135,19 +181,85 @@ void MeterEngine::updateSmoothing (ChannelState& state, float blockPeak, int num
         return;
     }
 
-    const auto decay = 1.0f - std::exp (-blockSeconds / peakDecaySeconds);
     peak = decay * (level - peak) + peak;
     state.peak.store (sanitiseLevel (std::max (peak, level)));
     state.holdRemaining.store (0.0f);
 }
 
+void MeterEngine::markClip (ChannelState& state, float blockPeak) noexcept
+{
+    if (blockPeak >= fullScale && latchClip.load())
+        state.clipLatched.store (true);
+}
+
+//==============================================================================
+void MeterEngine::requestClear (int channel) noexcept
+{
+    if (isChannel (channel))
+        clearRequests.fetch_or (1u << channel);
+}
+
+void MeterEngine::requestClearAll() noexcept
+{
+    clearRequests.fetch_or ((1u << maxChannels) - 1u);
+}
+
+void MeterEngine::applyClearRequests() noexcept
+{
+    const auto requests = clearRequests.exchange (0);
+
+    for (int channel = 0; channel < maxChannels; ++channel)
+        if ((requests & (1u << channel)) != 0)
+            clear (channels[(size_t) channel]);
+}
+
+void MeterEngine::clear (ChannelState& state) noexcept
+{
+    state.peak.store (state.level.load());
+    state.holdRemaining.store (0.0f);
+    state.clipLatched.store (false);
+}
+
+void MeterEngine::resetChannel (int channel) noexcept
+{
+    if (! isChannel (channel))
+        return;
+
+    auto& state = channels[(size_t) channel];
+    state.smoothed = 0.0f;
+    state.level.store (0.0f);
+    clear (state);
+}
+
+// On the bit patterns with the sign cleared, finite magnitudes order as integers do, and infinity
+// and not-a-number lie above them all: a maximum over integers, which the compiler vectorises,
+// picks the same sample as one over the magnitudes.
+float MeterEngine::computePeak (const float* samples, int numSamples) noexcept
+{
+    constexpr std::int32_t magnitudeBits = 0x7fffffff;
+    constexpr std::int32_t infinityBits = 0x7f800000;
+    std::int32_t peakBits = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        bits &= magnitudeBits;
+        peakBits = std::max (peakBits, bits < infinityBits ? bits : 0);
+    }
+
+    float peak;
+    std::memcpy (&peak, &peakBits, sizeof (peak));
+    return peak;
+}
+
 MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noexcept
 {
-    if (channel < 0 || channel > 1)
+    if (! isChannel (channel))
         return {};
 
     const auto& state = channels[(size_t) channel];
-    return { state.level.load(), state.peak.load(), state.holdRemaining.load() };
+    return { state.level.load(), state.peak.load(), state.holdRemaining.load(), state.clipLatched.load() };
 }
 
 //==============================================================================
@@ -185,19 +297,21 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
 {
     ChannelReadout readout;
 
-    if (channel < 0 || channel > 1)
+    if (! isChannel (channel))
     {
         readout.cells.fill (scheme.offColor);
         return readout;
     }
 
     const auto& state = channels[(size_t) channel];
-    readout.levelDb = toDb (state.level.load());
+    const auto level = state.level.load();
+    readout.levelDb = toDb (level);
     readout.peakDb = toDb (state.peak.load());
 
+    const auto style = meterStyle.load();
     const auto levelRow = levelToRow (dbToNormalized (readout.levelDb));
     const auto peakRow = levelToRow (dbToNormalized (readout.peakDb));
-    const auto showPeak = peakHoldSeconds.load() > 0.0f;
+    const auto showPeak = peakHoldSeconds.load() > 0.0f && style != MeterStyle::butterfly;
 
     for (int i = 0; i < 8; ++i)
     {
@@ -209,7 +323,21 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
             readout.cells[(size_t) i] = scheme.offColor;
     }
 
+    if (showsClip (state, style, level))
+        readout.cells[0] = scheme.peakColor;
+
     return readout;
+}
+
+bool MeterEngine::showsClip (const ChannelState& state, MeterStyle style, float level) const noexcept
+{
+    if (style == MeterStyle::butterfly)
+        return false;
+
+    if (latchClip.load())
+        return state.clipLatched.load();
+
+    return style == MeterStyle::strips && level >= fullScale;
 }
 
 } // namespace glow

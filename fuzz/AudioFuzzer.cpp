@@ -29,6 +29,7 @@ struct BlockPlan
     bool drainAfter = false;
     bool dawMode = false;          // the window's DAW meter mode: blocks only return silence
     std::vector<float> parameters; // normalised, in the tree's order; empty: left as they are
+    int clearColumn = -2;          // a press on this upright column before the block; 8 clears all, -2 none
 };
 
 // Samples come from the input's own bytes, four to a float and read round and round, so that a
@@ -107,6 +108,8 @@ std::vector<BlockPlan> planBlocks (FuzzedDataProvider& input, int numParameters)
 
         if (input.ConsumeBool())
             plan.parameters = chooseParameters (input, numParameters);
+
+        plan.clearColumn = input.ConsumeIntegralInRange<int> (-2, 8);
     }
 
     return plans;
@@ -128,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     FuzzedDataProvider input (data, size);
     const auto sampleRate = input.PickValueInArray (sampleRates);
-    const auto numChannels = input.ConsumeBool() ? 2 : 1;
+    const auto numChannels = input.ConsumeIntegralInRange<int> (1, 9); // one more than the meter has
 
     glow::AppProcessor processor;
     processor.setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
@@ -151,6 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         if (plan.requestRefresh)
             processor.forceFullRefresh();
+
+        if (plan.clearColumn == 8)
+            processor.clearAllMeters();
+        else if (plan.clearColumn > -2)
+            processor.clearMeterColumn (plan.clearColumn);
 
         juce::AudioBuffer<float> buffer (numChannels, plan.numSamples);
 

@@ -43,6 +43,8 @@ inline void requireTypedReadersAgree (AppProcessor& processor)
     require ((float) processor.getMode() == raw (ids::mode), "mode reader disagrees with the tree");
     require ((float) processor.getMeterStyle() == raw (ids::meterStyle), "style reader disagrees with the tree");
     require ((float) processor.getOrientation() == raw (ids::orientation), "orientation reader disagrees with the tree");
+    require ((float) processor.getPeakHold() == raw (ids::peakHold), "peak hold reader disagrees with the tree");
+    require ((float) processor.getClipMode() == raw (ids::clip), "clip reader disagrees with the tree");
 }
 
 // The output is silence and the MIDI buffer comes back empty.

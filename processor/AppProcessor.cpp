@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace glow
 {
@@ -19,10 +20,28 @@ namespace
     constexpr float framesPerSecond = 60.0f;
     constexpr float meterTopDb = 12.0f; // the sensitivity moves only the meter's floor
     constexpr float releaseMs = 300.0f;
-    constexpr float peakHoldSeconds = 0.0f; // no peak cell
     constexpr float butterflyShiftMs = 100.0f;
     constexpr float butterflyFadeMs = 400.0f;
     constexpr float butterflyTailFalloff = 2.5f;
+
+    // The hold time of each "peakHold" choice; Off shows no peak cell, and an infinite hold keeps
+    // the highest peak until it is cleared.
+    float holdSecondsFor (PeakHold choice) noexcept
+    {
+        switch (choice)
+        {
+            case PeakHold::off:
+                return 0.0f;
+            case PeakHold::oneSecond:
+                return 1.0f;
+            case PeakHold::threeSeconds:
+                return 3.0f;
+            case PeakHold::untilCleared:
+                return std::numeric_limits<float>::infinity();
+        }
+
+        return 0.0f;
+    }
 
     template <typename Parameter>
     Parameter& parameter (juce::AudioProcessorValueTreeState& tree, const char* id)
@@ -173,12 +192,15 @@ ClipMode AppProcessor::getClipMode() const noexcept
     return choiceOf<ClipMode> (clipParameter);
 }
 
-void AppProcessor::clearMeterColumn (int) noexcept
+void AppProcessor::clearMeterColumn (int uprightColumn) noexcept
 {
+    // The style the user sees: a press always means the meter shown under it.
+    meterEngine.requestClear (channelInColumn (getMeterStyle(), uprightColumn));
 }
 
 void AppProcessor::clearAllMeters() noexcept
 {
+    meterEngine.requestClearAll();
 }
 
 MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
@@ -188,8 +210,9 @@ MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
     settings.style = getMeterStyle();
     settings.minDb = meterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
     settings.maxDb = meterTopDb;
-    settings.peakHoldSeconds = peakHoldSeconds;
+    settings.peakHoldSeconds = holdSecondsFor (getPeakHold());
     settings.releaseMs = releaseMs;
+    settings.latchClip = getClipMode() == ClipMode::latch;
     return settings;
 }
 
@@ -237,7 +260,7 @@ void AppProcessor::processSilence (int numSamples)
 
     const juce::ScopedLock lock (getCallbackLock());
     // As many channels as the device delivered, so that a mono meter falls as a mono meter.
-    silence.setSize (std::clamp (getTotalNumInputChannels(), 1, 2), numSamples, false, false, true);
+    silence.setSize (std::clamp (getTotalNumInputChannels(), 1, MeterEngine::maxChannels), numSamples, false, false, true);
     silence.clear();
     juce::MidiBuffer midi;
     meterBlock (silence, midi);
@@ -255,15 +278,17 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     }
 
     applyParameters();
+    meterEngine.applyClearRequests();
 
-    const auto numChannels = std::min (buffer.getNumChannels(), 2);
+    const auto numChannels = std::min (buffer.getNumChannels(), maxMeteredChannels (appliedSettings.style));
     const auto numSamples = buffer.getNumSamples();
+    forgetChannelsFrom (numChannels);
 
     applyBoost (buffer, numChannels, numSamples);
-    const auto monoSum = applyMonoSum (buffer, numChannels, numSamples);
+    // Each strip is an input of its own: summing them would hide what each one does.
+    const auto monoSum = appliedSettings.style != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        meterEngine.processBlock (channel, buffer.getReadPointer (channel), numSamples);
+    meterEngine.processBlock (buffer.getArrayOfReadPointers(), numChannels, numSamples);
 
     buffer.clear();
 
@@ -280,6 +305,16 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     }
 
     midi.clear();
+}
+
+// A channel that is no longer metered (the device delivers fewer, or the style shows fewer) starts
+// from silence when it comes back, rather than from a level, peak or clip long stale.
+void AppProcessor::forgetChannelsFrom (int numChannels) noexcept
+{
+    for (int channel = numChannels; channel < meteredChannels; ++channel)
+        meterEngine.resetChannel (channel);
+
+    meteredChannels = numChannels;
 }
 
 void AppProcessor::applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
@@ -429,12 +464,14 @@ void AppProcessor::sanitiseState (juce::XmlElement& state, const juce::AudioProc
     }
 }
 
+// Any input of one to eight channels, whatever its speaker layout: the meter knows only channel
+// numbers. More channels are refused, and the input keeps its layout.
 bool AppProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
 
-    if (input != juce::AudioChannelSet::mono() && input != juce::AudioChannelSet::stereo() && ! input.isDisabled())
+    if (input.size() > MeterEngine::maxChannels)
         return false;
 
     return output == input || output.isDisabled();

@@ -101,9 +101,10 @@ public:
     // Message thread. The next due frame resends every pad; several requests count as one.
     void forceFullRefresh() noexcept;
 
-    // Any thread. Clears the held peak and the latched clip of the meter shown in this column of
-    // the upright picture (none in the butterfly style), or of every meter; the audio thread
-    // carries the request out with its next block.
+    // Any thread; lock-free. Clears the held peak and the latched clip of the meter shown in this
+    // column of the upright picture in the current style (none in the butterfly style, nor in a
+    // dark column), or of every meter; the audio thread carries the request out at the start of
+    // its next block in the audio meter mode.
     void clearMeterColumn (int uprightColumn) noexcept;
     void clearAllMeters() noexcept;
 
@@ -127,6 +128,7 @@ private:
     void meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     MeterEngine::Settings meterSettingsFromParameters() const noexcept;
     void applyParameters() noexcept;
+    void forgetChannelsFrom (int numChannels) noexcept;
     void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void paintFrame (int numChannels, bool mono) noexcept;
@@ -155,6 +157,7 @@ private:
     // last applied, which the engine holds too.
     double preparedSampleRate = 44100.0;
     MeterEngine::Settings appliedSettings;
+    int meteredChannels = 0; // the channels the last block metered
 
     const EditorContext* editorContext = nullptr;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -75,6 +76,10 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
 
     const std::vector<float> loud (512, 0.9f);
     const std::vector<float> quiet (512, 0.01f);
+    const std::vector<float> clipping (512, 1.5f);
+    MeterEngine::Settings settings;
+    settings.peakHoldSeconds = std::numeric_limits<float>::infinity();
+    settings.latchClip = true;
 
     // A preallocated buffer: then not even the output pass allocates.
     juce::MidiBuffer buffer;
@@ -87,6 +92,16 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         const auto& samples = (block / 20) % 2 == 0 ? loud : quiet;
         meter.processBlock (0, samples.data(), 512);
         meter.processBlock (1, quiet.data(), 512);
+
+        // All eight channels in one call, as the Strips style meters them, with clears between.
+        const float* eight[] = { loud.data(), quiet.data(), clipping.data(), samples.data(), nullptr, quiet.data(), samples.data(), clipping.data() };
+        settings.style = (MeterStyle) (block % 6);
+        meter.applySettings (settings);
+        meter.requestClear (block % 8);
+        if (block % 13 == 0)
+            meter.requestClearAll();
+        meter.applyClearRequests();
+        meter.processBlock (eight, 1 + block % 8, 512);
         butterfly.processBlock (meter, 48000.0, 512);
 
         if (! throttle.shouldUpdate (48000.0, 512))
@@ -95,8 +110,8 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         if (block % 7 == 0)
             driver.clearAll();
 
-        const auto style = (MeterStyle) (block % 5);
-        driver.setGrid (buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 2, block % 3 == 0 }));
+        const auto style = (MeterStyle) (block % 6);
+        driver.setGrid (buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 8, block % 3 == 0 }));
         driver.setCell (block % 8, 0, 0x1F);
 
         if (block % 50 == 0)

@@ -83,17 +83,19 @@ private:
     std::thread thread;
 };
 
-// One block of a tone whose level and block size change from round to round, with silence,
-// overload and a left-only stretch among them.
+// One block of a tone whose level, block size and channel count (one, two or eight) change from
+// round to round, with silence, overload and a left-only stretch among them.
 void processOneBlock (glow::AppProcessor& processor, juce::AudioBuffer<float>& storage, int round)
 {
     const auto numSamples = blockSizes[(size_t) round % std::size (blockSizes)];
     const float levels[] = { 0.0f, 0.01f, 0.3f, 1.0f, 4.0f };
     const auto level = levels[(size_t) (round / 7) % std::size (levels)];
+    const int channelCounts[] = { 2, 8, 2, 1 };
+    const auto numChannels = std::min (channelCounts[(size_t) (round / 11) % std::size (channelCounts)], storage.getNumChannels());
 
-    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, numSamples);
+    juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), numChannels, numSamples);
 
-    for (int channel = 0; channel < 2; ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = block.getWritePointer (channel);
         const auto channelLevel = (channel == 1 && round % 3 == 0) ? 0.0f : level;
@@ -128,11 +130,19 @@ void setParameter (glow::AppProcessor& processor, const char* id, float plainVal
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
-// What the editor changes between two blocks: style (the butterfly too), orientation, boost, mono
-// sum and bounce.
+// What the editor changes between two blocks: style (the butterfly and the strips too),
+// orientation, boost, mono sum, bounce, peak hold and clip; and the clears a press or a click asks
+// for.
 void changeParameters (glow::AppProcessor& processor, int round)
 {
-    setParameter (processor, ids::meterStyle, (float) (round % 5));
+    setParameter (processor, ids::meterStyle, (float) (round % 6));
+    setParameter (processor, ids::peakHold, (float) ((round / 7) % 4));
+    setParameter (processor, ids::clip, (float) ((round / 13) % 2));
+    processor.clearMeterColumn (round % 9);
+
+    if (round % 17 == 0)
+        processor.clearAllMeters();
+
     setParameter (processor, ids::orientation, (float) ((round / 5) % 4));
     setParameter (processor, ids::boostDb, (float) ((round * 7) % 49));
     setParameter (processor, ids::monoSum, (float) ((round / 3) % 2));
@@ -156,7 +166,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
     glow::LedFrame dawFrame;
     midiRingClear();
 
-    juce::AudioBuffer<float> storage (2, maxBlock);
+    juce::AudioBuffer<float> storage (8, maxBlock);
     Worker audio ([&] (int round)
                   { processOneBlock (processor, storage, round); });
     Worker midi ([&] (int round)
@@ -239,7 +249,7 @@ TEST (ConcurrencyStress, WindowUnderLoad)
     auto* editor = window->getContentComponent()->getChildComponent (0);
     ASSERT_NE (editor, nullptr);
 
-    juce::AudioBuffer<float> storage (2, maxBlock);
+    juce::AudioBuffer<float> storage (8, maxBlock);
     Worker audio ([&] (int round)
                   { processOneBlock (processor, storage, round); });
     Worker daw ([&] (int round)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace glow;
@@ -24,6 +26,22 @@ struct TwoMeters
     }
 
     Cells cells (int channel) const { return meter.getChannelState (channel).cells; }
+
+    MeterEngine meter;
+    ButterflyEngine butterfly;
+};
+
+// Channel c lights c + 1 cells (range -72..0 dB, 9 dB a cell).
+struct EightMeters
+{
+    EightMeters()
+    {
+        for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+        {
+            const auto level = std::pow (10.0f, (-72.0f + 9.0f * (float) channel + 4.5f) / 20.0f);
+            meter.processBlock (channel, &level, 1);
+        }
+    }
 
     MeterEngine meter;
     ButterflyEngine butterfly;
@@ -79,15 +97,46 @@ TEST (AudioPicture, ButterflyIsTheButterflyEnginesPicture)
     }
 }
 
+// Strips: channel c in column c, as many as are delivered, the others dark; the bar styles show
+// their two channels whatever more are delivered.
+TEST (AudioPicture, StripsShowEachDeliveredChannelInItsOwnColumn)
+{
+    const EightMeters meters;
+
+    for (int channels : { 1, 3, 8, 9 })
+    {
+        for (auto orientation : { Orientation::bottomToTop, Orientation::leftToRight })
+        {
+            Grid8x8 expected {};
+            for (int channel = 0; channel < std::min (channels, 8); ++channel)
+                placeColumn (expected, meters.meter.getChannelState (channel).cells, channel, orientation);
+
+            EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::strips, orientation, channels, false }), expected)
+                << channels << " channels, orientation " << (int) orientation;
+        }
+    }
+
+    // Channel c lights its bottom c + 1 cells.
+    const auto upright = buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::strips, Orientation::bottomToTop, 8, false });
+    for (int column = 0; column < 8; ++column)
+        for (int row = 0; row < 8; ++row)
+            EXPECT_EQ (upright[(size_t) row][(size_t) column] != 0, row >= 7 - column) << "row " << row << ", column " << column;
+
+    Grid8x8 center {};
+    placeColumn (center, meters.meter.getChannelState (0).cells, 3, Orientation::bottomToTop);
+    placeColumn (center, meters.meter.getChannelState (1).cells, 4, Orientation::bottomToTop);
+    EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::center, Orientation::bottomToTop, 8, false }), center);
+}
+
 // The processor builds the picture upright once and turns it for the device: that must give, for
 // every style, orientation, channel count and mono flag, the picture built turned.
 TEST (AudioPicture, TurningTheUprightPictureGivesThePictureBuiltTurned)
 {
     const TwoMeters meters;
 
-    for (int style = 0; style <= 4; ++style)
+    for (int style = 0; style <= 5; ++style)
         for (int orientation = 0; orientation < 4; ++orientation)
-            for (int channels : { 1, 2 })
+            for (int channels : { 1, 2, 8 })
                 for (auto mono : { false, true })
                 {
                     const AudioPictureOptions upright { (MeterStyle) style, Orientation::bottomToTop, channels, mono };

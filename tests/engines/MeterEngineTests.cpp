@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace glow;
@@ -296,7 +298,7 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
     MeterEngine engine;
     const std::vector<float> loud (512, 0.8f);
 
-    engine.processBlock (2, loud.data(), 512);
+    engine.processBlock (MeterEngine::maxChannels, loud.data(), 512);
     engine.processBlock (-1, loud.data(), 512);
     engine.processBlock (0, loud.data(), 0);
     engine.processBlock (0, loud.data(), -512);
@@ -310,7 +312,7 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
         EXPECT_EQ (levels.holdRemaining, 0.0f);
     }
 
-    for (auto channel : { 2, -1 })
+    for (auto channel : { MeterEngine::maxChannels, -1 })
     {
         const auto readout = engine.getChannelState (channel);
         EXPECT_EQ (readout.cells, Cells {});
@@ -402,4 +404,334 @@ TEST (MeterEngine, LongSilenceSettlesToExactZero)
     const auto readout = engine.getChannelState (0);
     EXPECT_EQ (readout.levelDb, -100.0f);
     EXPECT_EQ (readout.peakDb, -100.0f);
+}
+
+//==============================================================================
+namespace
+{
+constexpr float forever = std::numeric_limits<float>::infinity();
+
+void configure (MeterEngine& engine, MeterStyle style, float holdSeconds, bool latchClip)
+{
+    engine.applySettings ({ 48000.0, style, -23.4f, 12.0f, holdSeconds, 300.0f, latchClip });
+}
+
+void feedChannelSeconds (MeterEngine& engine, int channel, float value, double seconds)
+{
+    for (auto remaining = (int) std::lround (seconds * engine.getSampleRate()); remaining > 0; remaining -= 480)
+        feed (engine, channel, value, std::min (remaining, 480));
+}
+} // namespace
+
+// Full scale, then silence: the peak stays at full scale (its cell on row 2, above the falling
+// bar) for exactly the hold time, then falls; an infinite hold never ends and never computes with
+// infinity into a number that is not one.
+TEST (MeterEngine, EachHoldTimeHoldsThePeakForItsTime)
+{
+    struct Case
+    {
+        float holdSeconds;
+        double silenceSeconds;
+        bool held;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.5, false },
+        { 1.0f, 0.95, true },
+        { 1.0f, 1.05, false },
+        { 3.0f, 2.95, true },
+        { 3.0f, 3.05, false },
+        { forever, 3.05, true },
+        { forever, 600.0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterEngine engine;
+        configureLikeTheProcessor (engine, c.holdSeconds);
+        feed (engine, 0, 1.0f, 480);
+        feedSeconds (engine, 0.0f, c.silenceSeconds, 480);
+
+        const auto message = ::testing::Message() << "hold " << c.holdSeconds << " s, after " << c.silenceSeconds << " s";
+        const auto levels = engine.getChannelLevels (0);
+        const auto readout = engine.getChannelState (0);
+
+        EXPECT_EQ (levels.peak == 1.0f, c.held) << message;
+        EXPECT_EQ (levels.holdRemaining > 0.0f, c.held) << message;
+        EXPECT_FALSE (std::isnan (levels.holdRemaining)) << message;
+        EXPECT_TRUE (std::isfinite (readout.peakDb)) << message;
+        EXPECT_LT (readout.levelDb, -3.0f) << message; // the bar has fallen below the peak's row
+
+        const auto peakCells = std::count (readout.cells.begin(), readout.cells.end(), 0x1F);
+        EXPECT_EQ (peakCells, c.holdSeconds > 0.0f ? 1 : 0) << message;
+
+        if (c.held)
+        {
+            EXPECT_EQ (readout.cells[2], 0x1F) << message;
+        }
+    }
+}
+
+// After its hold, the peak falls back to the current level, where the lit colour wins.
+TEST (MeterEngine, HeldPeakFallsBackToTheCurrentLevel)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, 1.0f);
+    feed (engine, 0, 1.0f, 480);
+    feedSeconds (engine, 0.3f, 4.0, 480); // the hold, then six decay time constants
+
+    const auto levels = engine.getChannelLevels (0);
+    EXPECT_NEAR (levels.peak, levels.level, 0.01f);
+    EXPECT_GE (levels.peak, levels.level);
+    EXPECT_EQ (engine.getChannelState (0).cells, (Cells { 0, 0, 0, 0, 0, 0x6F, 0x7F, 0x7F }));
+}
+
+TEST (MeterEngine, InfiniteHoldKeepsTheHighestPeakUntilItIsGivenUp)
+{
+    MeterEngine engine;
+    configureLikeTheProcessor (engine, forever);
+    feed (engine, 0, 0.5f, 480);
+    feedSeconds (engine, 0.0f, 10.0, 480);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 0.5f);
+
+    // A higher peak takes over, a lower one does not.
+    feed (engine, 0, 0.8f, 480);
+    feed (engine, 0, 0.6f, 480);
+    feedSeconds (engine, 0.0f, 10.0, 480);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 0.8f);
+
+    // A finite hold chosen later ends the hold under way within its own time.
+    configureLikeTheProcessor (engine, 1.0f);
+    feedSeconds (engine, 0.0f, 0.95, 480);
+    EXPECT_EQ (engine.getChannelLevels (0).peak, 0.8f);
+    feedSeconds (engine, 0.0f, 0.1, 480);
+    EXPECT_LT (engine.getChannelLevels (0).peak, 0.8f);
+    EXPECT_EQ (engine.getChannelLevels (0).holdRemaining, 0.0f);
+}
+
+// Cell 0 in the peak colour marks a clip: while latched, whatever the level does; in Strips
+// without latching, only while the level is at full scale or above; never in the bar styles
+// without latching (their look as it always was) nor in the Butterfly. At the processor's range a
+// full-scale level lights six cells, so cell 0 is dark unless marked.
+TEST (MeterEngine, ClipMarkByStyleAndLatch)
+{
+    struct Case
+    {
+        const char* name;
+        MeterStyle style;
+        bool latch;
+        float blockValue;
+        bool markedAtOnce, markedAfterSilence;
+    };
+    const Case cases[] = {
+        { "center, live", MeterStyle::center, false, 1.0f, false, false },
+        { "strips, live", MeterStyle::strips, false, 1.0f, true, false },
+        { "strips, live, just below", MeterStyle::strips, false, 0.999f, false, false },
+        { "center, latch", MeterStyle::center, true, 1.0f, true, true },
+        { "center, latch, negative", MeterStyle::center, true, -1.0f, true, true },
+        { "center, latch, just below", MeterStyle::center, true, 0.999f, false, false },
+        { "center, latch, infinity", MeterStyle::center, true, infinity, false, false },
+        { "wide, latch, +6 dB", MeterStyle::wide, true, 2.0f, true, true },
+        { "strips, latch", MeterStyle::strips, true, 1.0f, true, true },
+        { "butterfly, latch", MeterStyle::butterfly, true, 1.0f, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        MeterEngine engine;
+        configure (engine, c.style, 0.0f, c.latch);
+        feed (engine, 0, c.blockValue, 480);
+        EXPECT_EQ (engine.getChannelState (0).cells[0] == 0x1F, c.markedAtOnce) << c.name;
+
+        feedSeconds (engine, 0.0f, 1.5, 480);
+        EXPECT_EQ (engine.getChannelState (0).cells[0] == 0x1F, c.markedAfterSilence) << c.name;
+        EXPECT_EQ (engine.getChannelState (0).cells[7], 0x00) << c.name; // the bar itself is gone
+    }
+}
+
+// A clear sets the held peak back to the current level, ends its hold and drops the latched clip,
+// of the channels asked for and no other, once the audio thread takes the requests.
+TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
+{
+    MeterEngine engine;
+    configure (engine, MeterStyle::strips, forever, true);
+
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+    {
+        feed (engine, channel, 1.0f, 480);
+        feedChannelSeconds (engine, channel, 0.25f, 1.0);
+    }
+
+    const auto isUntouched = [&] (int channel)
+    {
+        const auto levels = engine.getChannelLevels (channel);
+        return levels.peak == 1.0f && levels.clipLatched && engine.getChannelState (channel).cells[0] == 0x1F;
+    };
+    const auto isCleared = [&] (int channel)
+    {
+        const auto levels = engine.getChannelLevels (channel);
+        const auto cells = engine.getChannelState (channel).cells;
+        return levels.peak == levels.level && levels.holdRemaining == 0.0f && ! levels.clipLatched && std::count (cells.begin(), cells.end(), 0x1F) == 0;
+    };
+
+    engine.requestClear (3);
+    engine.requestClear (3);
+    engine.requestClear (-1);
+    engine.requestClear (MeterEngine::maxChannels);
+    EXPECT_TRUE (isUntouched (3)) << "a request waits for the audio thread";
+
+    engine.applyClearRequests();
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+        EXPECT_EQ (isCleared (channel), channel == 3) << channel;
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+        EXPECT_EQ (isUntouched (channel), channel != 3) << channel;
+
+    // Taken once: the next block clears nothing more, and a clip after the clear latches again.
+    engine.applyClearRequests();
+    EXPECT_TRUE (isUntouched (0));
+    feed (engine, 3, 1.0f, 480);
+    EXPECT_TRUE (isUntouched (3));
+
+    engine.requestClearAll();
+    engine.applyClearRequests();
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+        EXPECT_TRUE (isCleared (channel)) << channel;
+}
+
+// Turning latching off drops the marks held, so turning it on again shows no stale clip.
+TEST (MeterEngine, LatchTurnedOffForgetsTheClips)
+{
+    MeterEngine engine;
+    configure (engine, MeterStyle::center, 0.0f, true);
+    feed (engine, 1, 1.0f, 480);
+    EXPECT_TRUE (engine.getChannelLevels (1).clipLatched);
+
+    configure (engine, MeterStyle::center, 0.0f, false);
+    EXPECT_FALSE (engine.getChannelLevels (1).clipLatched);
+    feed (engine, 1, 1.0f, 480); // clips while not latching are not kept
+    configure (engine, MeterStyle::center, 0.0f, true);
+    EXPECT_FALSE (engine.getChannelLevels (1).clipLatched);
+    EXPECT_NE (engine.getChannelState (1).cells[0], 0x1F);
+}
+
+TEST (MeterEngine, EightChannelsAreMeteredApart)
+{
+    MeterEngine engine;
+    configure (engine, MeterStyle::strips, 1.0f, true);
+
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+        feed (engine, channel, 0.1f * (float) (channel + 1), 480);
+
+    for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+    {
+        EXPECT_FLOAT_EQ (engine.getChannelLevels (channel).level, 0.1f * (float) (channel + 1)) << channel;
+        EXPECT_NEAR (engine.getChannelState (channel).levelDb, 20.0f * std::log10 (0.1f * (float) (channel + 1)), 0.01f) << channel;
+    }
+
+    // A reset channel starts from silence; the others keep their state.
+    feed (engine, 5, 1.0f, 480);
+    engine.resetChannel (5);
+    engine.resetChannel (MeterEngine::maxChannels);
+    const auto reset = engine.getChannelLevels (5);
+    EXPECT_EQ (reset.level, 0.0f);
+    EXPECT_EQ (reset.peak, 0.0f);
+    EXPECT_FALSE (reset.clipLatched);
+    EXPECT_EQ (engine.getChannelState (5).cells, Cells {});
+    EXPECT_FLOAT_EQ (engine.getChannelLevels (4).level, 0.5f);
+    feed (engine, 5, 0.0f, 480);
+    EXPECT_EQ (engine.getChannelLevels (5).level, 0.0f); // no fall from the level it had
+}
+
+//==============================================================================
+TEST (MeterColumns, ColumnToChannelByStyle)
+{
+    struct Case
+    {
+        MeterStyle style;
+        std::array<int, 8> channels; // the channel in upright column 0..7, -1 for none
+        int maxChannels;
+    };
+    const Case cases[] = {
+        { MeterStyle::left, { 0, 1, -1, -1, -1, -1, -1, -1 }, 2 },
+        { MeterStyle::center, { -1, -1, -1, 0, 1, -1, -1, -1 }, 2 },
+        { MeterStyle::right, { -1, -1, -1, -1, -1, -1, 0, 1 }, 2 },
+        { MeterStyle::wide, { 0, 0, 0, 0, 1, 1, 1, 1 }, 2 },
+        { MeterStyle::butterfly, { -1, -1, -1, -1, -1, -1, -1, -1 }, 2 },
+        { MeterStyle::strips, { 0, 1, 2, 3, 4, 5, 6, 7 }, 8 },
+        { (MeterStyle) 9, { -1, -1, -1, -1, -1, -1, -1, -1 }, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (int column = 0; column < 8; ++column)
+        {
+            const auto channel = c.channels[(size_t) column];
+            EXPECT_EQ (channelInColumn (c.style, column), channel) << "style " << (int) c.style << ", column " << column;
+
+            // meterColumns is the inverse: the channel's columns hold this one.
+            if (channel >= 0)
+            {
+                const auto span = meterColumns (c.style, channel);
+                EXPECT_TRUE (column >= span.first && column < span.first + span.count) << "style " << (int) c.style << ", column " << column;
+            }
+        }
+
+        for (auto outside : { -1, 8, 100 })
+            EXPECT_EQ (channelInColumn (c.style, outside), -1) << "style " << (int) c.style << ", column " << outside;
+
+        EXPECT_EQ (meterColumns (c.style, c.maxChannels).count, 0) << "style " << (int) c.style;
+        EXPECT_EQ (meterColumns (c.style, -1).count, 0) << "style " << (int) c.style;
+        EXPECT_EQ (maxMeteredChannels (c.style), c.maxChannels) << "style " << (int) c.style;
+    }
+}
+
+// Eight channels metered in one call fall side by side; each must read exactly, to the bit, what
+// the meter's rule gives it alone: a rise taken at once, otherwise one fall step per sample
+// towards the block peak. Blocks rise, fall, stall and fall silent, and some channels are left
+// out of some blocks.
+TEST (MeterEngine, ChannelsMeteredTogetherFallExactlyAsAlone)
+{
+    MeterEngine engine;
+    configure (engine, MeterStyle::strips, 1.0f, false);
+    const auto coeff = engine.getReleaseCoefficient();
+
+    std::array<float, MeterEngine::maxChannels> expected {};
+    std::vector<std::vector<float>> blocks (MeterEngine::maxChannels);
+    std::mt19937 random (7);
+    const auto below = [&] (int limit)
+    { return (int) (random() % (unsigned) limit); };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        const auto numSamples = 1 + below (700);
+        const auto numChannels = 1 + below (MeterEngine::maxChannels);
+        std::array<const float*, MeterEngine::maxChannels> pointers {};
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto kind = below (4);
+            const auto peak = kind == 0 ? 0.0f : kind == 1 ? expected[(size_t) channel]
+                                                           : (float) below (1500) / 1000.0f;
+            auto& block = blocks[(size_t) channel];
+            block.assign ((size_t) numSamples, 0.0f);
+            block[(size_t) below (numSamples)] = peak;
+
+            if (below (5) == 0)
+                continue; // this channel sits the block out
+
+            pointers[(size_t) channel] = block.data();
+
+            auto& level = expected[(size_t) channel];
+            if (peak > level)
+                level = peak;
+            else
+                for (int i = 0; i < numSamples; ++i)
+                    level = coeff * (peak - level) + level;
+            level = level > MeterEngine::silenceFloor ? level : 0.0f;
+        }
+
+        engine.processBlock (pointers.data(), numChannels, numSamples);
+
+        for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
+            ASSERT_EQ (engine.getChannelLevels (channel).level, expected[(size_t) channel]) << "round " << round << ", channel " << channel;
+    }
 }
