@@ -18,8 +18,11 @@ if(NOT TARGET GlowstackSequencer)
     list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/MidiEventCodecTests\\.cpp$")
 endif()
 
-add_executable(GlowstackTests ${glowstack_test_sources})
-glowstack_set_warnings(${glowstack_test_sources})
+# The tone tool's command line is read by the tests as by the tool, with no JACK server.
+set(glowstack_tone_options_sources "${PROJECT_SOURCE_DIR}/tools/tone/ToneOptions.cpp")
+
+add_executable(GlowstackTests ${glowstack_test_sources} ${glowstack_tone_options_sources})
+glowstack_set_warnings(${glowstack_test_sources} ${glowstack_tone_options_sources})
 target_link_libraries(GlowstackTests PRIVATE Glowstack GlowstackEmulation GTest::gtest GTest::gmock)
 if(TARGET GlowstackSequencer)
     target_link_libraries(GlowstackTests PRIVATE GlowstackSequencer)

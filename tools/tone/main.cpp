@@ -2,21 +2,25 @@
 // glowstack-tone: a JACK client that plays a sine tone into the given input ports, one output
 // port per target, until it is interrupted (SIGINT, SIGTERM) or the given time is up.
 //
-//   glowstack-tone [--amplitude A] [--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...
+//   glowstack-tone [--amplitude A | --levels DB,DB,... | --channels N] [--frequency HZ]
+//                  [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...
 //
-// A is the peak as a linear amplitude (1 = 0 dBFS, 0 = silence), default 1; HZ defaults to 1000;
-// --sweep moves the level up and down between DB (below 0) and 0 dB relative to A, RATE times a
-// second (a triangle in decibels), for a meter that keeps moving; without --seconds it plays
-// until interrupted. It prints one line once every target is
+// A is the peak as a linear amplitude (1 = 0 dBFS, 0 = silence), default 1, the same for every
+// port. --levels gives each port a peak level of its own in dBFS (-120 to +20, or off), one per
+// port, at most eight; --channels N plays N ports (1 to 8) at a staircase that lights one pad more
+// on each channel under the application's default meter range (see ToneOptions::staircase).
+// HZ defaults to 1000; --sweep moves the level up and down between DB (below 0) and 0 dB relative
+// to each port's level, RATE times a second (a triangle in decibels), for a meter that keeps
+// moving; without --seconds it plays until interrupted. It prints one line once every target is
 // connected, so a caller can wait for it. Usage errors exit with status 2, JACK errors with 1.
+#include "tools/tone/ToneOptions.h"
+
 #include <jack/jack.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -27,23 +31,12 @@ constexpr int usageError = 2;
 constexpr int jackError = 1;
 constexpr double twoPi = 6.283185307179586;
 
-struct Options
-{
-    double amplitude = 1.0;
-    double frequency = 1000.0;
-    double seconds = -1.0;
-    double sweepLowDb = 0.0; // 0: no sweep
-    double sweepRate = 0.0;
-    std::string clientName = "glowstack-tone";
-    std::vector<std::string> targets;
-};
-
 // Shared with the JACK process thread; written before activation, read-only after it, except
 // for the phase, which only the process thread touches.
 struct Tone
 {
     std::vector<jack_port_t*> ports;
-    double amplitude = 0.0;
+    std::vector<double> amplitudes; // one per port
     double phaseStep = 0.0;
     double phase = 0.0;
     double sweepLowDb = 0.0;
@@ -64,16 +57,17 @@ int process (jack_nframes_t frames, void* arg)
     auto phase = tone.phase;
     auto sweepPhase = tone.sweepPhase;
 
-    for (auto* port : tone.ports)
+    for (size_t p = 0; p < tone.ports.size(); ++p)
     {
-        auto* out = static_cast<jack_default_audio_sample_t*> (jack_port_get_buffer (port, frames));
+        auto* out = static_cast<jack_default_audio_sample_t*> (jack_port_get_buffer (tone.ports[p], frames));
+        const auto amplitude = tone.amplitudes[p];
         phase = tone.phase;
         sweepPhase = tone.sweepPhase;
 
         for (jack_nframes_t i = 0; i < frames; ++i)
         {
             const auto gain = tone.sweepStep > 0.0 ? sweepGain (tone, sweepPhase) : 1.0;
-            out[i] = (jack_default_audio_sample_t) (tone.amplitude * gain * std::sin (phase));
+            out[i] = (jack_default_audio_sample_t) (amplitude * gain * std::sin (phase));
             phase = std::fmod (phase + tone.phaseStep, twoPi);
             sweepPhase = std::fmod (sweepPhase + tone.sweepStep, 1.0);
         }
@@ -84,67 +78,11 @@ int process (jack_nframes_t frames, void* arg)
     return 0;
 }
 
-bool parseNumber (const char* text, double& value)
+std::string formatNumber (double value)
 {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod (text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite (value);
-}
-
-bool fail (std::string& error, const std::string& reason)
-{
-    error = reason;
-    return false;
-}
-
-bool parse (int argc, char** argv, Options& options, std::string& error)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string argument = argv[i];
-        const auto hasValue = i + 1 < argc;
-
-        if (argument == "--amplitude" && hasValue)
-        {
-            if (! parseNumber (argv[++i], options.amplitude) || options.amplitude < 0.0 || options.amplitude > 1.0)
-                return fail (error, "--amplitude takes a value from 0 to 1");
-        }
-        else if (argument == "--frequency" && hasValue)
-        {
-            if (! parseNumber (argv[++i], options.frequency) || options.frequency <= 0.0)
-                return fail (error, "--frequency takes a positive number of hertz");
-        }
-        else if (argument == "--sweep" && i + 2 < argc)
-        {
-            if (! parseNumber (argv[++i], options.sweepLowDb) || options.sweepLowDb >= 0.0)
-                return fail (error, "--sweep takes a level below 0 dB and a positive rate");
-            if (! parseNumber (argv[++i], options.sweepRate) || options.sweepRate <= 0.0)
-                return fail (error, "--sweep takes a level below 0 dB and a positive rate");
-        }
-        else if (argument == "--seconds" && hasValue)
-        {
-            if (! parseNumber (argv[++i], options.seconds) || options.seconds <= 0.0)
-                return fail (error, "--seconds takes a positive number");
-        }
-        else if (argument == "--name" && hasValue)
-        {
-            options.clientName = argv[++i];
-        }
-        else if (argument.rfind ("--", 0) == 0)
-        {
-            return fail (error, "unknown option " + argument);
-        }
-        else
-        {
-            options.targets.push_back (argument);
-        }
-    }
-
-    if (options.targets.empty())
-        return fail (error, "no target port given");
-
-    return true;
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", value);
+    return text;
 }
 
 // Waits for SIGINT or SIGTERM, or until the time is up when seconds > 0.
@@ -165,16 +103,30 @@ void waitForEnd (const sigset_t& signals, double seconds)
     {
     }
 }
+
+// What is playing, in the line a caller waits for: the one amplitude, or each port's level.
+std::string describeLoudness (const glow::ToneOptions& options)
+{
+    if (! options.hasLevels())
+        return "amplitude " + formatNumber (options.amplitude);
+
+    std::string levels;
+
+    for (auto levelDb : options.levelsDb)
+        levels += (levels.empty() ? "" : " ") + (std::isfinite (levelDb) ? formatNumber (levelDb) : std::string ("off"));
+
+    return "levels " + levels + " dBFS";
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    Options options;
+    glow::ToneOptions options;
     std::string error;
 
-    if (! parse (argc, argv, options, error))
+    if (! glow::ToneOptions::parse (argc, argv, options, error))
     {
-        std::fprintf (stderr, "glowstack-tone: %s\nusage: glowstack-tone [--amplitude A] [--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...\n", error.c_str());
+        std::fprintf (stderr, "glowstack-tone: %s\n%s\n", error.c_str(), glow::ToneOptions::usage);
         return usageError;
     }
 
@@ -196,7 +148,7 @@ int main (int argc, char** argv)
     }
 
     Tone tone;
-    tone.amplitude = options.amplitude;
+    tone.amplitudes = options.amplitudes();
     tone.phaseStep = twoPi * options.frequency / (double) jack_get_sample_rate (client);
     tone.sweepLowDb = options.sweepLowDb;
     tone.sweepStep = options.sweepRate / (double) jack_get_sample_rate (client);
@@ -237,7 +189,7 @@ int main (int argc, char** argv)
         }
     }
 
-    std::printf ("glowstack-tone: playing amplitude %g at %g Hz into %zu port(s)\n", options.amplitude, options.frequency, options.targets.size());
+    std::printf ("glowstack-tone: playing %s at %g Hz into %zu port(s)\n", describeLoudness (options).c_str(), options.frequency, options.targets.size());
     std::fflush (stdout);
 
     waitForEnd (signals, options.seconds);
