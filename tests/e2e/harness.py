@@ -10,6 +10,7 @@ import argparse
 import contextlib
 import ctypes
 import fcntl
+import math
 import os
 import re
 import shutil
@@ -267,13 +268,15 @@ def smaps_rollup(pid):
 class Jack:
     """jackd on its dummy backend under a server name of its own, at 48 kHz with the given period
     in frames. With synchronous=True (jackd -S) each period waits for every client to finish: without
-    it, a client that runs late on a busy machine can lose the MIDI that other clients pass it."""
+    it, a client that runs late on a busy machine can lose the MIDI that other clients pass it. The
+    backend has `capture` inputs (system:capture_1 onwards), and an application on it as many."""
 
-    def __init__(self, log_path, period=512, synchronous=False):
+    def __init__(self, log_path, period=512, synchronous=False, capture=2):
         self.server = "glowstack-e2e-%d" % os.getpid()
         self.env = dict(os.environ, JACK_DEFAULT_SERVER=self.server, JACK_NO_START_SERVER="1")
         self.log = open(log_path, "w")
-        command = ["jackd", "--no-realtime"] + (["-S"] if synchronous else []) + ["-d", "dummy", "-r", "48000", "-p", str(period)]
+        command = (["jackd", "--no-realtime"] + (["-S"] if synchronous else []) + ["-d", "dummy", "-r", "48000", "-p", str(period)]
+                   + (["-C", str(capture)] if capture != 2 else []))
         self.process = subprocess.Popen(command, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         wait_for("the JACK server", lambda: "system:capture_1" in self.ports() or self.process.poll() is not None, 15)
         if self.process.poll() is not None:
@@ -292,12 +295,21 @@ class Jack:
         self.log.close()
 
 
-class Tone:
-    """glowstack-tone playing into the application's two inputs until stopped."""
+def app_inputs(count=2):
+    return ["Glowstack:in_%d" % (i + 1) for i in range(count)]
 
-    def __init__(self, suite, amplitude=1.0, targets=("Glowstack:in_1", "Glowstack:in_2")):
+
+class Tone:
+    """glowstack-tone playing into the application's inputs until stopped: every target at one
+    amplitude, or with levels (dBFS, one per target, "off" for silence) each at its own; sweep
+    (DB, RATE) moves them up and down between DB and 0 dB relative to that."""
+
+    def __init__(self, suite, amplitude=1.0, targets=("Glowstack:in_1", "Glowstack:in_2"), levels=None, sweep=None):
         self.output = open(os.path.join(suite.case_dir, "tone.out"), "a")
-        self.process = subprocess.Popen([suite.tone_path, "--amplitude", str(amplitude)] + list(targets),
+        loudness = (["--levels", ",".join(level if level == "off" else "%g" % level for level in levels)] if levels
+                    else ["--amplitude", str(amplitude)])
+        sweeping = ["--sweep", "%g" % sweep[0], "%g" % sweep[1]] if sweep else []
+        self.process = subprocess.Popen([suite.tone_path] + loudness + sweeping + list(targets),
                                         env=suite.jack.env, stdout=subprocess.PIPE, stderr=self.output, text=True)
         line = self.process.stdout.readline()
         if "playing" not in line:
@@ -506,15 +518,61 @@ def wait_for_picture(sim, expected, what, timeout=5):
     wait_for(what, shown, timeout, describe)
 
 
+def turned(cell, column, orientation):
+    """Where the orientation shows the upright picture's cell (row from the top) of a column, as
+    (row, col) of the pads, row 0 at the top."""
+    return {0: (cell, column), 1: (7 - cell, 7 - column), 2: (column, 7 - cell), 3: (7 - column, cell)}[orientation]
+
+
+def pad_number(row, col):
+    """The programmer-layout number of the pad at (row, col), row 0 at the top: what a press of it
+    sends (row from the bottom 1..8 times 10, plus column 1..8)."""
+    return 10 * (8 - row) + col + 1
+
+
+def column_pads(column, orientation):
+    """The numbers of the eight pads that show an upright column in the orientation."""
+    return [pad_number(*turned(cell, column, orientation)) for cell in range(8)]
+
+
+def audio_picture(columns, orientation=0):
+    """The pads of an audio picture: columns maps an upright column to its eight colour bytes,
+    cell 0 (the loud end) first; every other pad is dark."""
+    grid = dark_picture()
+    for column, cells in columns.items():
+        for cell, byte in enumerate(cells):
+            row, col = turned(cell, column, orientation)
+            grid[row][col] = to_rgb(byte)
+    return grid
+
+
+METER_FLOOR_DB, METER_TOP_DB = -23.4, 12.0  # the meter's range at the default sensitivity
+PEAK_COLOUR = 0x1F
+
+
+def cells_lit(level_db):
+    """How many cells of eight a level in dB lights in the default range; None is silence."""
+    if level_db is None or level_db <= METER_FLOOR_DB:
+        return 0
+    return min(8, math.ceil(8 * (level_db - METER_FLOOR_DB) / (METER_TOP_DB - METER_FLOOR_DB)))
+
+
+def readout(level_db=None, peak_db=None, clip=False):
+    """One meter's eight colour bytes, the loud end first: the level's cells lit in the classic
+    colours, the held peak's cell (a level in dB, or None) in the peak colour where the level does
+    not reach, and the top cell in the peak colour for a clip mark."""
+    lit, held = cells_lit(level_db), cells_lit(peak_db)
+    cells = [CLASSIC_ROWS[cell] if cell >= 8 - lit else 0x00 for cell in range(8)]
+    if held > lit:
+        cells[8 - held] = PEAK_COLOUR
+    if clip:
+        cells[0] = PEAK_COLOUR
+    return cells
+
+
 def meter_picture(orientation):
     """Style Center at a 0 dBFS peak: channel columns 3 and 4, meter cells 2..7 lit."""
-    grid = [["000000"] * 8 for _ in range(8)]
-    for column in (3, 4):
-        for cell in range(2, 8):
-            row, col = {0: (cell, column), 1: (7 - cell, 7 - column),
-                        2: (column, 7 - cell), 3: (7 - column, cell)}[orientation]
-            grid[row][col] = to_rgb(CLASSIC_ROWS[cell])
-    return grid
+    return audio_picture({3: readout(0.0), 4: readout(0.0)}, orientation)
 
 
 def dark_picture():
@@ -572,11 +630,12 @@ class Run:
             self.display.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
-    def new_home(self, folder=None):
+    def new_home(self, folder=None, parameters=None, input_channels=None):
         """A home folder of its own (in the case's folder unless another is given), set up to play
-        through the run's JACK server."""
+        through the run's JACK server, with the processor's parameters (id -> value) and the number
+        of audio inputs when given."""
         home = tempfile.mkdtemp(prefix="home-", dir=folder or self.case_dir)
-        write_jack_audio_setup(home)
+        write_jack_audio_setup(home, parameters, input_channels)
         return home
 
     @staticmethod
@@ -589,9 +648,9 @@ class Run:
         print("e2e: waited %.1f s for another Glowstack on this machine to end" % (time.monotonic() - started), flush=True)
 
 
-def start_daw_mode(suite, name="sim"):
+def start_daw_mode(suite, name="sim", parameters=None):
     """A simulator in DAW mode with its DAW port open."""
-    home = suite.new_home()
+    home = suite.new_home(parameters=parameters)
     write_mcu_port(home, DAW_PORT)
     sim = suite.start_sim(name, home=home)
     sim.wait_for_takeover()
@@ -625,15 +684,20 @@ def write_mcu_port(home, name):
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="mcuPortName" val="%s"/>\n</PROPERTIES>\n' % name)
 
 
-def write_jack_audio_setup(home):
-    """The JACK server as the remembered audio device, so that the app never opens another one."""
+def write_jack_audio_setup(home, parameters=None, input_channels=None):
+    """The JACK server as the remembered audio device, so that the app never opens another one;
+    with input_channels, that many inputs enabled (else the app's default two); with parameters
+    (id -> value, as parameters_of_state reads them), the processor's remembered state."""
     folder = os.path.join(home, SETTINGS_DIR)
     os.makedirs(folder, exist_ok=True)
+    inputs = ' audioDeviceInChans=&quot;%s&quot;' % ("1" * input_channels) if input_channels else ""
     setup = ('&lt;DEVICESETUP deviceType=&quot;JACK&quot; audioOutputDeviceName=&quot;system&quot; '
              'audioInputDeviceName=&quot;system&quot; audioDeviceRate=&quot;48000.0&quot; '
-             'audioDeviceBufferSize=&quot;512&quot;/&gt;')
+             'audioDeviceBufferSize=&quot;512&quot;%s/&gt;' % inputs)
+    state = '  <VALUE name="filterState" val="%s"/>\n' % state_of_parameters(parameters) if parameters else ""
     with open(os.path.join(folder, SETTINGS_NAME + ".settings"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="audioSetup" val="%s"/>\n</PROPERTIES>\n' % setup)
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="audioSetup" val="%s"/>\n%s</PROPERTIES>\n'
+                % (setup, state))
 
 
 JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
@@ -663,6 +727,17 @@ def parameters_of_state(text):
     block = value.to_bytes(int(size), "little")
     xml = block[8:].split(b"\0", 1)[0].decode("utf-8", errors="replace")
     return {name: float(number) for name, number in re.findall(r'id="(\w+)" value="([^"]*)"', xml)}
+
+
+def state_of_parameters(parameters):
+    """A processor state holding the given parameters (id -> value; the others keep their
+    defaults), as JUCE stores it in a properties file: the reverse of parameters_of_state."""
+    params = "".join('<PARAM id="%s" value="%s"/>' % (name, float(value)) for name, value in parameters.items())
+    xml = ('<?xml version="1.0" encoding="UTF-8"?> <Parameters>%s</Parameters>' % params).encode() + b"\0"
+    block = (0x21324356).to_bytes(4, "little") + (len(xml) - 1).to_bytes(4, "little") + xml
+    value = int.from_bytes(block, "little")
+    characters = (len(block) * 8 + 5) // 6
+    return "%d.%s" % (len(block), "".join(JUCE_BASE64[(value >> (6 * i)) & 63] for i in range(characters)))
 
 
 def app_lock_free():
