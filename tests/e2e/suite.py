@@ -4,8 +4,10 @@
 
 Each case starts glowstack-sim (the application on virtual MIDI devices) on a private Xvfb with a
 private JACK server on its dummy backend, plays tones into its audio inputs with glowstack-tone,
-clicks and closes its window like a user, writes raw MIDI into its DAW pipe, and checks what the
-emulated Launchpad received (launchpad.state, launchpad.midi) and what the log says. Every wait
+clicks and closes its window like a user, presses the emulated Launchpad's pads through its
+command pipe, writes raw MIDI into its DAW pipe, and checks what the emulated Launchpad received
+(launchpad.state, launchpad.midi) and what the log says. A case that needs parameters other than
+the defaults starts with them in the remembered state, as a user's earlier session leaves them. Every wait
 polls with a deadline. A failing case says what the emulator showed against what was expected.
 
   suite.py --sim PATH --tone PATH [--artifacts DIR] [--editor-cases] [CASE...]
@@ -13,6 +15,7 @@ polls with a deadline. A failing case says what the emulator showed against what
 Screenshots of every case's window and each run's files go to the artifacts folder.
 """
 import argparse
+import contextlib
 import fcntl
 import math
 import os
@@ -23,6 +26,7 @@ import time
 import traceback
 
 from harness import *  # noqa: F401,F403  (the cases speak the machinery's vocabulary)
+from measure import SIMULATOR_THREADS, thread_ticks
 
 
 # ------------------------------------------------------------------------------------------------
@@ -466,6 +470,246 @@ def case_minimal_window_jack(suite):
                 process.wait()
 
 
+# The processor's parameters as the saved state holds them (choice indices).
+CLIP_LATCH = {"clip": 1}
+PEAK_HOLD_UNTIL_CLEARED = {"peakHold": 3}
+STYLE_STRIPS = {"meterStyle": 5}
+ORIENTATION_LEFT_TO_RIGHT = {"orientation": 2}
+CLEAR_ALL_BUTTON = 89  # the topmost round button of the right-hand column
+# Round buttons that clear nothing: the right-hand column below 89 and the top row.
+OTHER_BUTTONS = [19, 29, 39, 49, 59, 69, 79] + list(range(91, 99))
+# Style Center: the left channel's meter in upright column 3, the right channel's in column 4.
+LEFT_METER, RIGHT_METER = 3, 4
+
+
+def start_with_parameters(suite, parameters, input_channels=None):
+    """The simulator taken over with the given parameters remembered, its inputs in JACK."""
+    home = suite.new_home(parameters=parameters, input_channels=input_channels)
+    sim = suite.start_sim("sim", home=home)
+    sim.wait_for_takeover()
+    inputs = set(app_inputs(input_channels or 2))
+    wait_for("the application's JACK inputs %s" % sorted(inputs), lambda: inputs <= set(suite.jack.ports()), 10, sim.describe)
+    return sim
+
+
+def press(sim, number):
+    """A press and release of a pad or round button of the emulated Launchpad."""
+    sim.command("press %d\nrelease %d" % (number, number))
+
+
+def expect_unchanged(sim, picture, what):
+    """The pads still show the picture a second after something that must change nothing. The
+    second is how long the pads are watched, not a wait for the app."""
+    time.sleep(1.0)
+    view = sim.view()
+    expect(view.pads() == picture, "%s changed the pads:\n%s\ndifferences:\n%s"
+           % (what, view.text(), grid_diff(picture, view.pads())))
+
+
+def case_clip_latch(suite):
+    """18. Clip Latch: a tone over full scale marks both meters' top pads red (orientation Left to
+    Right); the marks stay when the tone stops; a press on a pad that no meter shows clears nothing,
+    a press on the left meter's row clears its mark and leaves the right one's."""
+    orientation = 2
+    sim = start_with_parameters(suite, dict(CLIP_LATCH, **ORIENTATION_LEFT_TO_RIGHT))
+    tone = Tone(suite, levels=[1.0, 1.0])
+    try:
+        wait_for_picture(sim, audio_picture({LEFT_METER: readout(1.0, clip=True), RIGHT_METER: readout(1.0, clip=True)}, orientation),
+                         "both meters of a +1 dBFS tone with their clip marks")
+        sim.screenshot("case18-clipped")
+    finally:
+        tone.stop()
+    latched = audio_picture({LEFT_METER: readout(clip=True), RIGHT_METER: readout(clip=True)}, orientation)
+    wait_for_picture(sim, latched, "only the two clip marks after the tone stopped")
+    # Pad 14 shows upright column 7 here, where no meter is; upright, it would be the left meter's.
+    press(sim, 14)
+    expect_unchanged(sim, latched, "a press of pad 14 (no meter's pad in this orientation)")
+    press(sim, column_pads(LEFT_METER, orientation)[7])
+    wait_for_picture(sim, audio_picture({RIGHT_METER: readout(clip=True)}, orientation),
+                     "the left meter's clip mark cleared by a press of pad %d, the right one's kept"
+                     % column_pads(LEFT_METER, orientation)[7])
+    expect(sim.view().errors == 0, "the emulator counted %d protocol errors; see sim.out" % sim.view().errors)
+    suite.close_sim(sim)
+
+
+def case_peak_hold_until_cleared(suite):
+    """19. Peak Hold Until cleared: the held pad of each meter stays after the tone stops, longer
+    than the longest timed hold; a round button other than 89 clears nothing; 89 clears both."""
+    sim = start_with_parameters(suite, PEAK_HOLD_UNTIL_CLEARED)
+    level = -7.9  # the middle of the fourth pad's band
+    tone = Tone(suite, levels=[level, level])
+    try:
+        wait_for_picture(sim, audio_picture({LEFT_METER: readout(level, level), RIGHT_METER: readout(level, level)}),
+                         "both meters of a %g dBFS tone" % level)
+    finally:
+        tone.stop()
+    held = audio_picture({LEFT_METER: readout(peak_db=level), RIGHT_METER: readout(peak_db=level)})
+    wait_for_picture(sim, held, "only the two held peaks after the tone stopped")
+    sim.screenshot("case19-held")
+    time.sleep(3.5)  # past the 3 s hold; not a wait
+    view = sim.view()
+    expect(view.pads() == held, "the held peaks should stay until cleared; 3.5 s later the pads show:\n%s" % view.text())
+    for button in (79, 98):
+        press(sim, button)
+    expect_unchanged(sim, held, "presses of round buttons 79 and 98")
+    press(sim, CLEAR_ALL_BUTTON)
+    wait_for_picture(sim, dark_picture(), "every held peak cleared by a press of button %d" % CLEAR_ALL_BUTTON)
+    suite.close_sim(sim)
+
+
+# Eight levels in dBFS, one per input, that the Strips style shows as eight different columns:
+# one to six pads below full scale (the middle of each pad's band, and -0.6 dB for six pads, whose
+# band ends at +3.15 dB), six pads with the red clip mark on top just over full scale, and all eight
+# well over it. A seventh pad is lit only over full scale, where the clip mark lights the eighth.
+STRIPS_LEVELS = [-21.2, -16.8, -12.3, -7.9, -3.5, -0.6, 1.5, 9.8]
+
+
+@contextlib.contextmanager
+def jack_with_inputs(suite, count):
+    """The case's JACK server with `count` capture ports, so that the application has as many
+    inputs; the suite's usual server again afterwards."""
+    suite.jack.stop()
+    suite.jack = Jack(os.path.join(suite.case_dir, "jackd-%d-inputs.log" % count), capture=count)
+    try:
+        yield
+    finally:
+        for sim in suite.sims:
+            sim.kill()
+        suite.jack.stop()
+        suite.jack = Jack(os.path.join(suite.case_dir, "jackd-after-case.log"))
+
+
+def case_strips(suite):
+    """20. Strips with eight inputs through JACK at eight levels: channel c in column c, each at its
+    own height, the clip mark on those over full scale; silence darkens them."""
+    with jack_with_inputs(suite, 8):
+        sim = start_with_parameters(suite, STYLE_STRIPS, input_channels=8)
+        columns = {c: readout(level, clip=level >= 0.0) for c, level in enumerate(STRIPS_LEVELS)}
+        expect(len(set(map(tuple, columns.values()))) == 8, "the levels should give eight different columns: %s" % columns)
+        tone = Tone(suite, targets=app_inputs(8), levels=STRIPS_LEVELS)
+        try:
+            wait_for_picture(sim, audio_picture(columns), "eight strips at levels %s dBFS, channel 1 in column 0" % STRIPS_LEVELS)
+            sim.screenshot("case20-strips")
+        finally:
+            tone.stop()
+        wait_for_picture(sim, dark_picture(), "every strip dark after the tone stopped")
+        suite.close_sim(sim)
+
+
+def case_daw_clip_latch(suite):
+    """21. DAW mode, Clip Latch: an overload the host sets on strips 2 and 3 stays when the host
+    clears it; a press on strip 3's column clears its mark, 89 the other one."""
+    suite.require_editor()
+    sim = start_daw_mode(suite, parameters=CLIP_LATCH)
+    codes = [5] * 8
+
+    def marked(strips):
+        picture = daw_picture(codes)
+        for strip in strips:
+            picture[0][strip] = to_rgb(PEAK_COLOUR)
+        return picture
+
+    with sim.daw_host_sending(codes_bytes(codes)):
+        wait_for_picture(sim, daw_picture(codes), "the eight DAW strips of code 5")
+        sim.send_from_daw(bytes.fromhex("d0 1e d0 2e"))
+        wait_for_picture(sim, marked([1, 2]), "the overload marks of strips 2 and 3")
+        sim.send_from_daw(bytes.fromhex("d0 1f d0 2f"))
+        expect_unchanged(sim, marked([1, 2]), "the host's clear of the overloads (Latch keeps them)")
+        sim.screenshot("case21-latched")
+        press(sim, column_pads(2, 0)[0])
+        wait_for_picture(sim, marked([1]), "strip 3's mark cleared by a press of pad %d, strip 2's kept" % column_pads(2, 0)[0])
+        press(sim, CLEAR_ALL_BUTTON)
+        wait_for_picture(sim, daw_picture(codes), "strip 2's mark cleared by a press of button %d" % CLEAR_ALL_BUTTON)
+    suite.close_sim(sim)
+
+
+FLOOD_SECONDS = 10.0
+FLOOD_PRESSES_PER_SECOND = 1000
+
+
+def process_ticks(pid):
+    """CPU ticks (user + system) of the whole process and of the application's threads alone
+    (without the simulator's file writer and DAW pipe reader), as scripts/measure counts them."""
+    ticks = thread_ticks(pid)
+    return sum(ticks.values()), sum(v for (_, name), v in ticks.items() if name not in SIMULATOR_THREADS)
+
+
+def cpu_over(pid, seconds, during=None):
+    """(whole, application threads) as percent of one core over `seconds`, calling during(deadline)
+    meanwhile when given (it returns at the deadline), else sleeping."""
+    before, start = process_ticks(pid), time.monotonic()
+    deadline = start + seconds
+    if during:
+        during(deadline)
+    time.sleep(max(0.0, deadline - time.monotonic()))
+    after, elapsed = process_ticks(pid), time.monotonic() - start
+    scale = 100.0 / (os.sysconf("SC_CLK_TCK") * elapsed)
+    return (after[0] - before[0]) * scale, (after[1] - before[1]) * scale
+
+
+def case_press_flood(suite):
+    """22. A flood of presses (1000 a second for 10 s: the left meter's pads and round buttons that
+    clear nothing) while a swept tone keeps the meters moving: the left meter's clip mark goes, the
+    right one's stays, no pad outside the meters lights, and the pads end exactly where the tone
+    leaves them. Prints the simulator's CPU share with and without the flood (not checked)."""
+    sim = start_with_parameters(suite, CLIP_LATCH)
+    tone = Tone(suite, levels=[1.0, 1.0])
+    try:
+        wait_for_picture(sim, audio_picture({LEFT_METER: readout(1.0, clip=True), RIGHT_METER: readout(1.0, clip=True)}),
+                         "both meters of a +1 dBFS tone with their clip marks")
+    finally:
+        tone.stop()
+    # Swept between -26 and -6 dBFS, three times a second: the meters move, never clip, and never
+    # reach the top cell, which shows the clip marks alone.
+    tone = Tone(suite, levels=[-6.0, -6.0], sweep=(-20.0, 3.0))
+    meter_cells = {(cell, column) for cell in range(1, 8) for column in (LEFT_METER, RIGHT_METER)}
+    targets = column_pads(LEFT_METER, 0) + OTHER_BUTTONS
+    red = to_rgb(PEAK_COLOUR)
+
+    def stray_pads(pads):
+        return [(r, c) for r in range(8) for c in range(8)
+                if pads[r][c] != "000000" and (r, c) not in meter_cells and (r, c) not in ((0, LEFT_METER), (0, RIGHT_METER))]
+
+    flood_figures = {}
+
+    def flood(deadline):
+        pipe = open(os.path.join(sim.state_dir, "sim.in"), "w")
+        sent, start, cleared = 0, time.monotonic(), None
+        try:
+            while time.monotonic() < deadline:
+                due = min(int((time.monotonic() - start) * FLOOD_PRESSES_PER_SECOND), int(FLOOD_SECONDS * FLOOD_PRESSES_PER_SECOND))
+                pipe.write("".join("press %d\nrelease %d\n" % ((targets[i % len(targets)],) * 2) for i in range(sent, due)))
+                pipe.flush()
+                sent = due
+                pads = sim.view().pads()
+                stray = stray_pads(pads)
+                expect(not stray, "during the flood pads outside the meters lit: %s\n%s" % (stray, grid_text(pads)))
+                expect(pads[0][RIGHT_METER] == red, "during the flood the right meter's clip mark went:\n%s" % grid_text(pads))
+                if cleared is None and pads[0][LEFT_METER] == "000000":
+                    cleared = time.monotonic() - start
+                time.sleep(0.01)
+        finally:
+            pipe.close()
+        expect(sent >= 0.95 * FLOOD_SECONDS * FLOOD_PRESSES_PER_SECOND, "the flood sent only %d presses" % sent)
+        expect(cleared is not None, "the left meter's clip mark was never cleared during the flood")
+        flood_figures["sent"] = sent
+
+    try:
+        quiet = cpu_over(sim.process.pid, FLOOD_SECONDS)
+        flooded = cpu_over(sim.process.pid, FLOOD_SECONDS, flood)
+        sim.screenshot("case22-after-flood")
+    finally:
+        tone.stop()
+    wait_for_picture(sim, audio_picture({RIGHT_METER: readout(clip=True)}), "only the right meter's clip mark after the tone stopped")
+    view = sim.view()
+    expect(view.errors == 0, "the emulator counted %d protocol errors; see sim.out" % view.errors)
+    print("case 22: simulator CPU, %% of one core over %g s with a swept tone: %.2f without presses, %.2f with %d presses "
+          "(a flood costs %.2f; application threads alone %.2f, %.2f, costs %.2f; goal at most 1)"
+          % (FLOOD_SECONDS, quiet[0], flooded[0], flood_figures["sent"], flooded[0] - quiet[0], quiet[1], flooded[1], flooded[1] - quiet[1]),
+          flush=True)
+    suite.close_sim(sim)
+
+
 CASES = [
     ("1", "start-up takeover", case_startup),
     ("2", "tone meter", case_tone),
@@ -484,6 +728,11 @@ CASES = [
     ("15", "SIGKILL keeps the choice", case_sigkill_keeps_choice),
     ("16", "JACK server restart", case_jack_restart),
     ("17", "minimal window on JACK", case_minimal_window_jack),
+    ("18", "clip latch cleared from the pads", case_clip_latch),
+    ("19", "peak hold until cleared", case_peak_hold_until_cleared),
+    ("20", "Strips with eight inputs", case_strips),
+    ("21", "DAW clip latch", case_daw_clip_latch),
+    ("22", "flood of presses", case_press_flood),
 ]
 
 
