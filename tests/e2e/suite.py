@@ -695,6 +695,9 @@ def case_press_flood(suite):
         flood_figures["sent"] = sent
 
     try:
+        # The swept tone reaches the meters before either window starts, so that both measure the
+        # same moving meters and neither the tone's connection.
+        wait_for("the swept tone on the left meter", lambda: sim.view().pads()[7][LEFT_METER] != "000000", 5, sim.describe)
         quiet = cpu_over(sim.process.pid, FLOOD_SECONDS)
         flooded = cpu_over(sim.process.pid, FLOOD_SECONDS, flood)
         sim.screenshot("case22-after-flood")
