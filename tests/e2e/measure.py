@@ -15,8 +15,8 @@ Each run starts one JACK server (dummy backend, 48 kHz, 512 frames) and one Xvfb
   that paints one colour, alone and with a JACK audio device like the app's;
 - jkmeter, a native JACK meter from Debian, under the same three inputs.
 
-The simulator's CPU figures are for the application's threads alone, without the two threads the
-simulator adds (the Launchpad's file writer and the DAW pipe reader); each run also prints the
+The simulator's CPU figures are for the application's threads alone, without the threads the
+simulator adds (the Launchpad's file writer and the pipe readers); each run also prints the
 whole process. Below the table, the ratios the CPU goals are about: silent and minimised against the
 minimal window with JACK, the steady tone and the moving meter against jkmeter.
 
@@ -44,7 +44,9 @@ import harness as e2e
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-SIMULATOR_THREADS = ("Launchpad files", "DAW pipe reader")
+# The threads the simulator adds: its Launchpad's file writer and its two named pipes' readers
+# (commands and DAW bytes), which share one name.
+SIMULATOR_THREADS = ("Launchpad files", "Pipe reader")
 MINIMAL_WINDOW_TITLE = "^glowstack-minimal-window$"  # patterns for xdotool search --name
 JKMETER_TITLE = "^jkmeter "  # "jkmeter   jkmeter-<version>"
 JKMETER_INPUTS = ("jkmeter:in-1", "jkmeter:in-2")
