@@ -628,30 +628,48 @@ FLOOD_PRESSES_PER_SECOND = 1000
 
 
 def process_ticks(pid):
-    """CPU ticks (user + system) of the whole process and of the application's threads alone
-    (without the simulator's file writer and DAW pipe reader), as scripts/measure counts them."""
+    """CPU ticks (user + system) of the whole process and of the application's threads alone, as
+    scripts/measure counts them."""
     ticks = thread_ticks(pid)
     return sum(ticks.values()), sum(v for (_, name), v in ticks.items() if name not in SIMULATOR_THREADS)
 
 
-def cpu_over(pid, seconds, during=None):
-    """(whole, application threads) as percent of one core over `seconds`, calling during(deadline)
-    meanwhile when given (it returns at the deadline), else sleeping."""
+def feed_commands(sim, lines, per_second, seconds, check=None):
+    """Writes the lines (cycled) into the simulator's command pipe at per_second for the given
+    time, calling check() between the writes; returns how many lines were written."""
+    pipe = open(os.path.join(sim.state_dir, "sim.in"), "w")
+    start, sent, total = time.monotonic(), 0, int(seconds * per_second)
+    try:
+        while time.monotonic() - start < seconds:
+            due = min(int((time.monotonic() - start) * per_second), total)
+            pipe.write("".join(lines[i % len(lines)] for i in range(sent, due)))
+            pipe.flush()
+            sent = due
+            if check:
+                check()
+            time.sleep(0.01)
+    finally:
+        pipe.close()
+    return sent
+
+
+def cpu_while(pid, action):
+    """(whole process, application threads) as percent of one core while action() runs, and what
+    it returned."""
     before, start = process_ticks(pid), time.monotonic()
-    deadline = start + seconds
-    if during:
-        during(deadline)
-    time.sleep(max(0.0, deadline - time.monotonic()))
+    result = action()
     after, elapsed = process_ticks(pid), time.monotonic() - start
     scale = 100.0 / (os.sysconf("SC_CLK_TCK") * elapsed)
-    return (after[0] - before[0]) * scale, (after[1] - before[1]) * scale
+    return ((after[0] - before[0]) * scale, (after[1] - before[1]) * scale), result
 
 
 def case_press_flood(suite):
     """22. A flood of presses (1000 a second for 10 s: the left meter's pads and round buttons that
     clear nothing) while a swept tone keeps the meters moving: the left meter's clip mark goes, the
     right one's stays, no pad outside the meters lights, and the pads end exactly where the tone
-    leaves them. Prints the simulator's CPU share with and without the flood (not checked)."""
+    leaves them. Prints the simulator's CPU share without presses, with the flood, and with as many
+    command lines that send the application nothing (the simulator's own share of the flood); the
+    figures are not checked."""
     sim = start_with_parameters(suite, CLIP_LATCH)
     tone = Tone(suite, levels=[1.0, 1.0])
     try:
@@ -662,56 +680,46 @@ def case_press_flood(suite):
     # Swept between -26 and -6 dBFS, three times a second: the meters move, never clip, and never
     # reach the top cell, which shows the clip marks alone.
     tone = Tone(suite, levels=[-6.0, -6.0], sweep=(-20.0, 3.0))
-    meter_cells = {(cell, column) for cell in range(1, 8) for column in (LEFT_METER, RIGHT_METER)}
-    targets = column_pads(LEFT_METER, 0) + OTHER_BUTTONS
     red = to_rgb(PEAK_COLOUR)
+    allowed = {(cell, column) for cell in range(8) for column in (LEFT_METER, RIGHT_METER)}
+    cleared = []
 
-    def stray_pads(pads):
-        return [(r, c) for r in range(8) for c in range(8)
-                if pads[r][c] != "000000" and (r, c) not in meter_cells and (r, c) not in ((0, LEFT_METER), (0, RIGHT_METER))]
+    def check_pads():
+        pads = sim.view().pads()
+        stray = [(r, c) for r in range(8) for c in range(8) if pads[r][c] != "000000" and (r, c) not in allowed]
+        expect(not stray, "during the flood pads outside the meters lit: %s\n%s" % (stray, grid_text(pads)))
+        expect(pads[0][RIGHT_METER] == red, "during the flood the right meter's clip mark went:\n%s" % grid_text(pads))
+        if pads[0][LEFT_METER] == "000000":
+            cleared.append(True)
 
-    flood_figures = {}
-
-    def flood(deadline):
-        pipe = open(os.path.join(sim.state_dir, "sim.in"), "w")
-        sent, start, cleared = 0, time.monotonic(), None
-        try:
-            while time.monotonic() < deadline:
-                due = min(int((time.monotonic() - start) * FLOOD_PRESSES_PER_SECOND), int(FLOOD_SECONDS * FLOOD_PRESSES_PER_SECOND))
-                pipe.write("".join("press %d\nrelease %d\n" % ((targets[i % len(targets)],) * 2) for i in range(sent, due)))
-                pipe.flush()
-                sent = due
-                pads = sim.view().pads()
-                stray = stray_pads(pads)
-                expect(not stray, "during the flood pads outside the meters lit: %s\n%s" % (stray, grid_text(pads)))
-                expect(pads[0][RIGHT_METER] == red, "during the flood the right meter's clip mark went:\n%s" % grid_text(pads))
-                if cleared is None and pads[0][LEFT_METER] == "000000":
-                    cleared = time.monotonic() - start
-                time.sleep(0.01)
-        finally:
-            pipe.close()
-        expect(sent >= 0.95 * FLOOD_SECONDS * FLOOD_PRESSES_PER_SECOND, "the flood sent only %d presses" % sent)
-        expect(cleared is not None, "the left meter's clip mark was never cleared during the flood")
-        flood_figures["sent"] = sent
-
+    presses = ["press %d\nrelease %d\n" % (number, number) for number in column_pads(LEFT_METER, 0) + OTHER_BUTTONS]
+    # A plugged device plugged again: a command line that reaches the simulator's message thread
+    # as a press does, but sends the application nothing.
+    idle_commands = ["plug launchpad\n"]
+    lines_per_second = 2 * FLOOD_PRESSES_PER_SECOND  # a press and a release each
+    pid = sim.process.pid
     try:
-        # The swept tone reaches the meters before either window starts, so that both measure the
-        # same moving meters and neither the tone's connection.
+        # The swept tone reaches the meters before the first window starts, so that every window
+        # measures the same moving meters and none the tone's connection.
         wait_for("the swept tone on the left meter", lambda: sim.view().pads()[7][LEFT_METER] != "000000", 5, sim.describe)
-        quiet = cpu_over(sim.process.pid, FLOOD_SECONDS)
-        flooded = cpu_over(sim.process.pid, FLOOD_SECONDS, flood)
+        quiet, _ = cpu_while(pid, lambda: time.sleep(FLOOD_SECONDS))
+        flooded, sent = cpu_while(pid, lambda: feed_commands(sim, presses, lines_per_second, FLOOD_SECONDS, check_pads))
+        idle, _ = cpu_while(pid, lambda: feed_commands(sim, idle_commands, lines_per_second, FLOOD_SECONDS))
         sim.screenshot("case22-after-flood")
     finally:
         tone.stop()
+    expect(sent >= 0.95 * FLOOD_SECONDS * lines_per_second, "the flood sent only %d of %d command lines"
+           % (sent, FLOOD_SECONDS * lines_per_second))
+    expect(cleared, "the left meter's clip mark was never cleared during the flood")
     wait_for_picture(sim, audio_picture({RIGHT_METER: readout(clip=True)}), "only the right meter's clip mark after the tone stopped")
     view = sim.view()
     expect(view.errors == 0, "the emulator counted %d protocol errors; see sim.out" % view.errors)
-    print("case 22: simulator CPU, %% of one core over %g s with a swept tone: %.2f without presses, %.2f with %d presses "
-          "(a flood costs %.2f; application threads alone %.2f, %.2f, costs %.2f; goal at most 1)"
-          % (FLOOD_SECONDS, quiet[0], flooded[0], flood_figures["sent"], flooded[0] - quiet[0], quiet[1], flooded[1], flooded[1] - quiet[1]),
-          flush=True)
+    print("case 22: simulator CPU in %% of one core over %g s each, with a swept tone playing; whole process / application "
+          "threads:\n    no presses %.2f / %.2f; %d presses and releases %.2f / %.2f; as many idle command lines %.2f / %.2f\n"
+          "    the flood costs %.2f / %.2f over no presses, %.2f / %.2f over the idle lines (goal at most 1)"
+          % (FLOOD_SECONDS, quiet[0], quiet[1], sent // 2, flooded[0], flooded[1], idle[0], idle[1],
+             flooded[0] - quiet[0], flooded[1] - quiet[1], flooded[0] - idle[0], flooded[1] - idle[1]), flush=True)
     suite.close_sim(sim)
-
 
 CASES = [
     ("1", "start-up takeover", case_startup),
