@@ -627,11 +627,16 @@ FLOOD_SECONDS = 10.0
 FLOOD_PRESSES_PER_SECOND = 1000
 
 
-def process_ticks(pid):
-    """CPU ticks (user + system) of the whole process and of the application's threads alone, as
-    scripts/measure counts them."""
-    ticks = thread_ticks(pid)
-    return sum(ticks.values()), sum(v for (_, name), v in ticks.items() if name not in SIMULATOR_THREADS)
+class CpuShares:
+    """The CPU a process used over a window, in percent of one core: by thread ("name/id"), the
+    whole process, and the application's threads alone as scripts/measure counts them."""
+
+    def __init__(self, before, after, seconds):
+        scale = 100.0 / (os.sysconf("SC_CLK_TCK") * seconds)
+        used = {key: (ticks - before.get(key, 0)) * scale for key, ticks in after.items()}
+        self.threads = {"%s/%s" % (name, tid): share for (tid, name), share in used.items()}
+        self.whole = sum(used.values())
+        self.app = sum(share for (_, name), share in used.items() if name not in SIMULATOR_THREADS)
 
 
 def feed_commands(sim, lines, per_second, seconds, check=None):
@@ -654,13 +659,10 @@ def feed_commands(sim, lines, per_second, seconds, check=None):
 
 
 def cpu_while(pid, action):
-    """(whole process, application threads) as percent of one core while action() runs, and what
-    it returned."""
-    before, start = process_ticks(pid), time.monotonic()
+    """The process's CpuShares while action() runs, and what action() returned."""
+    before, start = thread_ticks(pid), time.monotonic()
     result = action()
-    after, elapsed = process_ticks(pid), time.monotonic() - start
-    scale = 100.0 / (os.sysconf("SC_CLK_TCK") * elapsed)
-    return ((after[0] - before[0]) * scale, (after[1] - before[1]) * scale), result
+    return CpuShares(before, thread_ticks(pid), time.monotonic() - start), result
 
 
 def case_press_flood(suite):
@@ -714,11 +716,16 @@ def case_press_flood(suite):
     wait_for_picture(sim, audio_picture({RIGHT_METER: readout(clip=True)}), "only the right meter's clip mark after the tone stopped")
     view = sim.view()
     expect(view.errors == 0, "the emulator counted %d protocol errors; see sim.out" % view.errors)
+    windows = (quiet, flooded, idle)
+    busy = sorted(set().union(*(w.threads for w in windows)), key=lambda thread: -flooded.threads.get(thread, 0.0))
     print("case 22: simulator CPU in %% of one core over %g s each, with a swept tone playing; whole process / application "
           "threads:\n    no presses %.2f / %.2f; %d presses and releases %.2f / %.2f; as many idle command lines %.2f / %.2f\n"
-          "    the flood costs %.2f / %.2f over no presses, %.2f / %.2f over the idle lines (goal at most 1)"
-          % (FLOOD_SECONDS, quiet[0], quiet[1], sent // 2, flooded[0], flooded[1], idle[0], idle[1],
-             flooded[0] - quiet[0], flooded[1] - quiet[1], flooded[0] - idle[0], flooded[1] - idle[1]), flush=True)
+          "    the flood costs %.2f / %.2f over no presses, %.2f / %.2f over the idle lines (goal at most 1)\n"
+          "    by thread (no presses, flood, idle lines): %s"
+          % (FLOOD_SECONDS, quiet.whole, quiet.app, sent // 2, flooded.whole, flooded.app, idle.whole, idle.app,
+             flooded.whole - quiet.whole, flooded.app - quiet.app, flooded.whole - idle.whole, flooded.app - idle.app,
+             "; ".join("%s %s" % (thread, " ".join("%.1f" % w.threads.get(thread, 0.0) for w in windows))
+                       for thread in busy if any(w.threads.get(thread, 0.0) > 0.0 for w in windows))), flush=True)
     suite.close_sim(sim)
 
 CASES = [
