@@ -42,6 +42,9 @@ APP_CLIENT = "Glowstack: Launchpad Mini MK3"
 # port's, which takes the place of the audio controls in DAW mode.
 LAUNCHPAD_BOX = (96, 83)
 DAW_PORT_BOX = (96, 143)
+# The "Peak Hold" picker in the bar along the bottom; its items: Off, 1 s, 3 s, Until cleared.
+PEAK_HOLD_BOX = (260, 467)
+UNTIL_CLEARED = 3
 FIRST_ITEM_OFFSET = 29
 ITEM_HEIGHT = 26
 
@@ -362,9 +365,43 @@ def case_daw(suite):
     suite.finish(app)
 
 
+def held_peaks(columns):
+    """The Center style's picture once a 0 dBFS tone has stopped with the peaks held until cleared:
+    the held cell (row 2, where a full-scale level reaches) red in each of these columns."""
+    grid = dark_picture()
+    for col in columns:
+        grid[2][col] = to_rgb(0x1F)
+    return grid
+
+
+def case_press(suite):
+    """6. The Launchpad's pads are buttons over the real sequencer: with the peaks held until
+    cleared (chosen with the mouse), a 0 dBFS tone leaves a red pad on top of each meter when it
+    stops; a press on a pad of the left meter clears that meter, and the top button of the right-hand
+    column clears the other."""
+    lp = suite.launchpad()
+    path = os.path.join(suite.root, "tone.wav")
+    tone_file(path, 3, 1.0)
+    app = suite.start_app("press")
+    wait_for("the remembered Launchpad's takeover", lambda: count_takeovers(lp) >= 1, 15, app.describe)
+    app.click(*AUDIO_TAB_CENTRE)
+    app.wait_for_log("Audio device: ", timeout=10)
+    app.choose(PEAK_HOLD_BOX, UNTIL_CLEARED)
+    subprocess.run(["aplay", "-q", "-D", "plughw:Loopback,1,0", path], check=True)
+    wait_for_picture(app, held_peaks([3, 4]), "the held peaks after the tone", 10)
+    app.screenshot("press-held")
+    lp.command("press 14")   # the bottom pad of column 3: the left meter
+    lp.command("release 14")
+    wait_for_picture(app, held_peaks([4]), "the left meter's peak cleared by a press on its pad", 5)
+    lp.command("press 89")   # the topmost round button of the right-hand column
+    lp.command("release 89")
+    wait_for_picture(app, held_peaks([]), "every peak cleared by the top right button", 5)
+    suite.finish(app)
+
+
 # In this order: the first chooses the Launchpad that the others find remembered.
 CASES = [("takeover", case_takeover), ("remembered-elsewhere", case_remembered_elsewhere), ("replug", case_replug),
-         ("tone", case_tone), ("daw", case_daw)]
+         ("tone", case_tone), ("daw", case_daw), ("press", case_press)]
 
 
 def main():
