@@ -244,8 +244,8 @@ class Stage(harness.Run):
 
     # What harness.start_daw_mode needs ---------------------------------------------------------
 
-    def new_home(self):
-        return super().new_home(self.work)  # the homes are not artifacts
+    def new_home(self, parameters=None, input_channels=None):
+        return super().new_home(self.work, parameters, input_channels)  # the homes are not artifacts
 
     def start_sim(self, name, home):
         self.wait_until_alone()
