@@ -474,6 +474,13 @@ bool AppProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (input.size() > MeterEngine::maxChannels)
         return false;
 
+    // The output is always silent. Up to stereo it stays what it always was: the input's own set,
+    // or none. A wider input takes any output: interfaces with eight inputs often have fewer
+    // outputs, and JUCE 8's player falls back to stereo for a device layout refused here, which
+    // would leave six of the eight strips dark.
+    if (input.size() > 2)
+        return true;
+
     return output == input || output.isDisabled();
 }
 

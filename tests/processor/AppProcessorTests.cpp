@@ -278,7 +278,10 @@ TEST (AppProcessorParameters, BusLayouts)
         { Set::create5point1(), Set::create5point1(), true },
         { Set::create7point1(), Set::disabled(), true },
         { Set::discreteChannels (8), Set::disabled(), true },
-        { Set::create7point1(), Set::stereo(), false },
+        // Wider inputs take any output: it is silent, and the device may have fewer outputs.
+        { Set::create7point1(), Set::stereo(), true },
+        { Set::discreteChannels (8), Set::stereo(), true },
+        { Set::discreteChannels (8), Set::discreteChannels (10), true },
         // More than eight are refused.
         { Set::discreteChannels (9), Set::disabled(), false },
         { Set::discreteChannels (9), Set::discreteChannels (9), false },
