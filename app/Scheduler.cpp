@@ -4,31 +4,8 @@
 #include "app/QueuedXEvents.h"
 #include "device/Orientation.h"
 
-#include <limits>
-
 namespace glow
 {
-
-namespace
-{
-    // The DAW strips hold their peak pad as the audio meters hold their peak cell.
-    double holdSecondsFor (PeakHold hold) noexcept
-    {
-        switch (hold)
-        {
-            case PeakHold::off:
-                return 0.0;
-            case PeakHold::oneSecond:
-                return 1.0;
-            case PeakHold::threeSeconds:
-                return 3.0;
-            case PeakHold::untilCleared:
-                return std::numeric_limits<double>::infinity();
-        }
-
-        return 0.0;
-    }
-} // namespace
 
 Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppProcessor& processorToUse, DawPortName dawPortName)
     : launchpad (launchpadToUse)
@@ -150,7 +127,7 @@ bool Scheduler::showDawPicture()
 
 void Scheduler::followDawMarks()
 {
-    dawPort.setPeakHoldSeconds (holdSecondsFor (processor.getPeakHold()));
+    dawPort.setPeakHoldSeconds (processor.getPeakHoldSeconds());
     dawPort.setOverloadLatch (processor.getClipMode() == ClipMode::latch);
 }
 

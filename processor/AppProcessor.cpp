@@ -187,6 +187,11 @@ PeakHold AppProcessor::getPeakHold() const noexcept
     return choiceOf<PeakHold> (peakHoldParameter);
 }
 
+float AppProcessor::getPeakHoldSeconds() const noexcept
+{
+    return holdSecondsFor (getPeakHold());
+}
+
 ClipMode AppProcessor::getClipMode() const noexcept
 {
     return choiceOf<ClipMode> (clipParameter);
@@ -210,7 +215,7 @@ MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
     settings.style = getMeterStyle();
     settings.minDb = meterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
     settings.maxDb = meterTopDb;
-    settings.peakHoldSeconds = holdSecondsFor (getPeakHold());
+    settings.peakHoldSeconds = getPeakHoldSeconds();
     settings.releaseMs = releaseMs;
     settings.latchClip = getClipMode() == ClipMode::latch;
     return settings;

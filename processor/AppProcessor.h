@@ -51,6 +51,9 @@ public:
     MeterStyle getMeterStyle() const noexcept;
     Orientation getOrientation() const noexcept;
     PeakHold getPeakHold() const noexcept;
+    // The hold time of the "peakHold" choice, which the audio meters and the DAW strips share: 0
+    // shows no peak, +infinity holds it until it is cleared.
+    float getPeakHoldSeconds() const noexcept;
     ClipMode getClipMode() const noexcept;
 
     // The names of the meter styles, in the order of MeterStyle, as the parameter holds them.
