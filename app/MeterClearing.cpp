@@ -46,7 +46,6 @@ void MeterClearing::clearAll()
         processor.clearAllMeters();
 }
 
-// The device counts rows from the bottom, the grid from the top.
 std::uint8_t MeterClearing::columnsPressed (std::uint64_t pads, Orientation orientation) noexcept
 {
     std::uint8_t columns = 0;
@@ -56,8 +55,8 @@ std::uint8_t MeterClearing::columnsPressed (std::uint64_t pads, Orientation orie
         if (((pads >> bit) & 1u) == 0)
             continue;
 
-        const auto pad = PadPresses::padOfBit (bit);
-        const auto column = uprightColumnAt (8 - pad / 10, pad % 10 - 1, orientation);
+        const auto pad = (std::uint8_t) PadPresses::padOfBit (bit);
+        const auto column = uprightColumnAt (XYLayout::rowOfNote (pad), XYLayout::colOfNote (pad), orientation);
 
         if (column >= 0)
             columns = (std::uint8_t) (columns | (1u << column));
