@@ -2,11 +2,12 @@
 #include "app/AppWindow.h"
 
 #include "app/ContentComponent.h"
-#include "app/Log.h"
-#include "app/SettingsFiles.h"
-#include "app/SettingsFolder.h"
-#include "app/SettingsPanel.h"
+#include "app/QueuedXEvents.h"
 #include "device/JuceMidiPorts.h"
+#include "log/Log.h"
+#include "settings/SettingsFiles.h"
+#include "settings/SettingsFolder.h"
+#include "settings/SettingsPanel.h"
 #include "ui/Theme.h"
 
 // The standalone holder's header expects these modules to be included first. It declares the
@@ -41,10 +42,10 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     { showSettings(); };
     editorContext.dawPicture = [this]
     { return scheduler != nullptr ? scheduler->getDawPicture() : Grid8x8 {}; };
-    editorContext.clearMeterColumn = [this] (int uprightColumn)
+    editorContext.resetMeter = [this] (int uprightColumn)
     {
         if (scheduler != nullptr)
-            scheduler->clearMeterColumn (uprightColumn);
+            scheduler->resetMeter (uprightColumn);
     };
 
     auto& processor = *getProcessor();
@@ -52,6 +53,8 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
 
     scheduler = std::make_unique<Scheduler> (*launchpad, *dawPort, processor, [this]
                                              { return readDawPortName(); });
+    scheduler->setEventPump ([]
+                             { QueuedXEvents::dispatch(); });
 
     // The holder mutes the input by default; the meter always needs the live input.
     pluginHolder->getMuteInputValue().setValue (false);

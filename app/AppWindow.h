@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "app/AudioDeviceWatch.h"
-#include "app/DawPort.h"
-#include "app/LaunchpadLink.h"
-#include "app/Scheduler.h"
-#include "app/SettingsFiles.h"
+#include "daw/DawPort.h"
 #include "device/MidiPorts.h"
+#include "launchpad/LaunchpadLink.h"
 #include "processor/AppProcessor.h"
+#include "scheduler/Scheduler.h"
+#include "settings/AudioDeviceWatch.h"
+#include "settings/SettingsFiles.h"
 #include "ui/EditorContext.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LaunchpadMeterApp.h"
 
-#include "app/AppLogger.h"
 #include "app/AppWindow.h"
-#include "app/Log.h"
-#include "app/MidiRing.h"
 #include "app/SessionEnd.h"
+#include "daw/MidiRing.h"
+#include "log/AppLogger.h"
+#include "log/Log.h"
+#include "settings/SettingsFolder.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -82,7 +83,7 @@ void LaunchpadMeterApp::initialise (const juce::String&)
         return;
     }
 
-    logger = std::make_unique<AppLogger>();
+    logger = std::make_unique<AppLogger> (standaloneLogFile());
     juce::Logger::setCurrentLogger (logger.get());
     juce::SystemStats::setApplicationCrashHandler (crashHandler);
     logStartupDiagnostics();

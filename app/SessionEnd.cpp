@@ -6,7 +6,7 @@
 
 #include "app/SessionEnd.h"
 
-#include "app/Log.h"
+#include "log/Log.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,6 +2,7 @@
 #include "daw/McuMeterPicture.h"
 
 #include "device/Orientation.h"
+#include "engines/MeterColumn.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,7 +175,7 @@ void McuMeterPicture::latchOverloads (std::uint8_t strips) noexcept
             overloadsLatched[strip] = true;
 }
 
-void McuMeterPicture::clearStrip (int strip) noexcept
+void McuMeterPicture::resetMeter (int strip) noexcept
 {
     if (strip < 0 || strip >= McuMeters::numStrips)
         return;
@@ -185,10 +186,10 @@ void McuMeterPicture::clearStrip (int strip) noexcept
     overloadsLatched[s] = false;
 }
 
-void McuMeterPicture::clearAllStrips() noexcept
+void McuMeterPicture::resetAllMeters() noexcept
 {
     for (int strip = 0; strip < McuMeters::numStrips; ++strip)
-        clearStrip (strip);
+        resetMeter (strip);
 }
 
 McuMeterPicture::StripMarks McuMeterPicture::getMarks (int strip) const noexcept
@@ -218,30 +219,23 @@ McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, 
 McuMeterPicture::ChannelStrip McuMeterPicture::paintStrip (double displayLevel, bool overload, bool recordArmed, StripMarks marks) noexcept
 {
     const auto scheme = ColorScheme::classic();
-    ChannelStrip strip {};
-    strip.fill (scheme.offColor);
+    MeterColumn column;
 
     if (displayLevel >= 0.5)
     {
         const auto code = codeOf (displayLevel);
-        const auto top = topRowForCode (code);
+        column.litFrom = topRowForCode (code);
 
-        for (int position = top; position < 8; ++position)
-        {
-            const auto base = scheme.rowColors[(size_t) position];
-            strip[(size_t) position] = position == top ? colourForLevel (base, position, code) : base;
-        }
+        if (column.litFrom < 8)
+            column.topLitColour = colourForLevel (scheme.rowColors[(size_t) column.litFrom], column.litFrom, code);
 
-        if (overload)
-            strip[0] = scheme.peakColor;
+        column.clip = overload;
     }
 
-    // The lit colour wins where the peak pad meets the level.
-    if (const auto peak = topPositionOf (marks.heldLevel); peak < 8 && strip[(size_t) peak] == scheme.offColor)
-        strip[(size_t) peak] = scheme.peakColor;
+    column.peakRow = topPositionOf (marks.heldLevel);
+    column.clip = column.clip || marks.overloadLatched;
 
-    if (marks.overloadLatched)
-        strip[0] = scheme.peakColor;
+    auto strip = column.paint (scheme);
 
     if (recordArmed)
         strip[7] = armColour;

@@ -70,8 +70,8 @@ public:
 
     // The user clears a strip (0..7; any other does nothing), or all of them: the peak pad falls
     // back to the current level, its hold ends, and the latched overload goes.
-    void clearStrip (int strip) noexcept;
-    void clearAllStrips() noexcept;
+    void resetMeter (int strip) noexcept;
+    void resetAllMeters() noexcept;
 
     // Once per output tick, at the time nowMs on the meters' clock. Smooths the levels (instant
     // rise, a fall of 120 codes per second since the previous connected tick, towards each strip's

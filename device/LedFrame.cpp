@@ -15,7 +15,7 @@ void LedFrame::setGrid (const Grid8x8& grid) noexcept
     currentGrid = grid;
 }
 
-void LedFrame::clearAll() noexcept
+void LedFrame::darkenAll() noexcept
 {
     currentGrid = filledGrid (Color::off);
 }

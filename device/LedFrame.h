@@ -31,7 +31,7 @@ public:
     const Grid8x8& getCurrentGrid() const noexcept { return currentGrid; }
 
     // Darkens the wanted picture; what was sent is untouched, so pads already dark are not resent.
-    void clearAll() noexcept;
+    void darkenAll() noexcept;
 
     // Marks every pad for resending, for when the device may not show what was sent (after a
     // takeover, which blanks every LED).

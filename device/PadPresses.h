@@ -30,9 +30,9 @@ public:
     struct Taken
     {
         std::uint64_t pads = 0;
-        bool clearAll = false;
+        bool resetAll = false;
 
-        bool isEmpty() const noexcept { return pads == 0 && ! clearAll; }
+        bool isEmpty() const noexcept { return pads == 0 && ! resetAll; }
     };
 
     static constexpr int clearAllController = 89;

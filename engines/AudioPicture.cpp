@@ -20,7 +20,7 @@ Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butt
         if (columns.count == 0) // a channel beyond those the style shows
             continue;
 
-        const auto cells = meter.getChannelState (channel).cells;
+        const auto cells = meter.getReadout (channel).cells;
 
         for (int column = columns.first; column < columns.first + columns.count; ++column)
             placeColumn (grid, cells, column, options.orientation);

@@ -90,7 +90,7 @@ void ButterflyEngine::shiftHistory (const MeterEngine& meter) noexcept
         auto& ages = history[(size_t) channel];
         ages[2] = ages[1];
         ages[1] = ages[0];
-        ages[0] = meter.getChannelState (channel).cells;
+        ages[0] = meter.getReadout (channel).cells;
     }
 
     publishHistory();
@@ -145,8 +145,8 @@ Grid8x8 ButterflyEngine::buildGrid (const MeterEngine& meter, Orientation orient
 {
     Grid8x8 grid {};
 
-    const auto left = meter.getChannelState (0).cells;
-    const auto right = mono ? left : meter.getChannelState (1).cells;
+    const auto left = meter.getReadout (0).cells;
+    const auto right = mono ? left : meter.getReadout (1).cells;
     placeColumn (grid, left, 3, orientation);
     placeColumn (grid, right, 4, orientation);
 

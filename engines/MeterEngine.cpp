@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/MeterEngine.h"
 
+#include "engines/MeterColumn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -193,13 +195,13 @@ void MeterEngine::markClip (ChannelState& state, float blockPeak) noexcept
 }
 
 //==============================================================================
-void MeterEngine::requestClear (int channel) noexcept
+void MeterEngine::resetMeter (int channel) noexcept
 {
     if (isChannel (channel))
         clearRequests.fetch_or (1u << channel);
 }
 
-void MeterEngine::requestClearAll() noexcept
+void MeterEngine::resetAllMeters() noexcept
 {
     clearRequests.fetch_or ((1u << maxChannels) - 1u);
 }
@@ -293,7 +295,7 @@ int MeterEngine::levelToRow (float normalized) noexcept
     return std::clamp (8 - litCells, 0, 7);
 }
 
-ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
+ChannelReadout MeterEngine::getReadout (int channel) const noexcept
 {
     ChannelReadout readout;
 
@@ -313,19 +315,11 @@ ChannelReadout MeterEngine::getChannelState (int channel) const noexcept
     const auto peakRow = levelToRow (dbToNormalized (readout.peakDb));
     const auto showPeak = peakHoldSeconds.load() > 0.0f && style != MeterStyle::butterfly;
 
-    for (int i = 0; i < 8; ++i)
-    {
-        if (i >= levelRow)
-            readout.cells[(size_t) i] = scheme.rowColors[(size_t) i];
-        else if (i == peakRow && showPeak)
-            readout.cells[(size_t) i] = scheme.peakColor;
-        else
-            readout.cells[(size_t) i] = scheme.offColor;
-    }
-
-    if (showsClip (state, style, level))
-        readout.cells[0] = scheme.peakColor;
-
+    MeterColumn column;
+    column.litFrom = levelRow;
+    column.peakRow = showPeak ? peakRow : MeterColumn::none;
+    column.clip = showsClip (state, style, level);
+    readout.cells = column.paint (scheme);
     return readout;
 }
 

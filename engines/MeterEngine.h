@@ -116,8 +116,8 @@ public:
     // current level, its hold over) and its latched clip, or those of every channel. A channel
     // outside 0..maxChannels - 1 is ignored; requests made before the audio thread takes them
     // count once.
-    void requestClear (int channel) noexcept;
-    void requestClearAll() noexcept;
+    void resetMeter (int channel) noexcept;
+    void resetAllMeters() noexcept;
 
     // Audio thread, at the start of a block: carries out the clear requests made so far.
     void applyClearRequests() noexcept;
@@ -140,7 +140,7 @@ public:
     // the Strips style without latching, while the level is at or above full scale. The Butterfly
     // style, a picture of the past already, shows neither peak nor clip. A channel outside
     // 0..maxChannels - 1 reads as an unlit column at -100 dB.
-    ChannelReadout getChannelState (int channel) const noexcept;
+    ChannelReadout getReadout (int channel) const noexcept;
 
     // Any thread. Each value is read on its own, so a reader may see the level of one block and
     // the peak of the next. A channel outside 0..maxChannels - 1 reads as silence.

@@ -29,7 +29,7 @@ struct BlockPlan
     bool drainAfter = false;
     bool dawMode = false;          // the window's DAW meter mode: blocks only return silence
     std::vector<float> parameters; // normalised, in the tree's order; empty: left as they are
-    int clearColumn = -2;          // a press on this upright column before the block; 8 clears all, -2 none
+    int resetMeter = -2;           // a press on this upright column before the block; 8 clears all, -2 none
 };
 
 // Samples come from the input's own bytes, four to a float and read round and round, so that a
@@ -109,7 +109,7 @@ std::vector<BlockPlan> planBlocks (FuzzedDataProvider& input, int numParameters)
         if (input.ConsumeBool())
             plan.parameters = chooseParameters (input, numParameters);
 
-        plan.clearColumn = input.ConsumeIntegralInRange<int> (-2, 8);
+        plan.resetMeter = input.ConsumeIntegralInRange<int> (-2, 8);
     }
 
     return plans;
@@ -155,10 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         if (plan.requestRefresh)
             processor.forceFullRefresh();
 
-        if (plan.clearColumn == 8)
-            processor.clearAllMeters();
-        else if (plan.clearColumn > -2)
-            processor.clearMeterColumn (plan.clearColumn);
+        if (plan.resetMeter == 8)
+            processor.resetAllMeters();
+        else if (plan.resetMeter > -2)
+            processor.resetMeter (plan.resetMeter);
 
         juce::AudioBuffer<float> buffer (numChannels, plan.numSamples);
 

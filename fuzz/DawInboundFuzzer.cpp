@@ -9,9 +9,9 @@
 //
 // Property: nothing crashes or trips a sanitizer, the meters' levels stay meter codes, and every
 // LED message the frame buffer produces is a well-formed pad-lighting SysEx.
-#include "app/DawPort.h"
-#include "app/MidiRing.h"
+#include "daw/DawPort.h"
 #include "daw/McuMeters.h"
+#include "daw/MidiRing.h"
 #include "device/LedFrame.h"
 #include "device/Orientation.h"
 #include "emulation/MidiByteParser.h"
@@ -49,7 +49,8 @@ struct DawPath
 
     DawPath()
     {
-        port.setClock ([this] { return nowMs; });
+        port.setClock ([this]
+                       { return nowMs; });
     }
 
     void receive (const juce::MidiMessage& message)
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 break;
             case Step::reopenPort:
                 path.frame.invalidateSentState();
-                path.frame.clearAll();
+                path.frame.darkenAll();
                 break;
             case Step::dumpRing:
                 require (glow::midiRingDump (input.ConsumeIntegralInRange<int> (0, 300)).isNotEmpty(), "empty ring dump");

@@ -197,15 +197,15 @@ ClipMode AppProcessor::getClipMode() const noexcept
     return choiceOf<ClipMode> (clipParameter);
 }
 
-void AppProcessor::clearMeterColumn (int uprightColumn) noexcept
+void AppProcessor::resetMeter (int uprightColumn) noexcept
 {
     // The style the user sees: a press always means the meter shown under it.
-    meterEngine.requestClear (channelInColumn (getMeterStyle(), uprightColumn));
+    meterEngine.resetMeter (channelInColumn (getMeterStyle(), uprightColumn));
 }
 
-void AppProcessor::clearAllMeters() noexcept
+void AppProcessor::resetAllMeters() noexcept
 {
-    meterEngine.requestClearAll();
+    meterEngine.resetAllMeters();
 }
 
 MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept

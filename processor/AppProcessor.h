@@ -108,8 +108,8 @@ public:
     // column of the upright picture in the current style (none in the butterfly style, nor in a
     // dark column), or of every meter; the audio thread carries the request out at the start of
     // its next block in the audio meter mode.
-    void clearMeterColumn (int uprightColumn) noexcept;
-    void clearAllMeters() noexcept;
+    void resetMeter (int uprightColumn) noexcept;
+    void resetAllMeters() noexcept;
 
     // Message thread. While on, blocks only return silence: nothing is metered or queued.
     void setDawMode (bool enabled) noexcept;

@@ -97,9 +97,9 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         const float* eight[] = { loud.data(), quiet.data(), clipping.data(), samples.data(), nullptr, quiet.data(), samples.data(), clipping.data() };
         settings.style = (MeterStyle) (block % 6);
         meter.applySettings (settings);
-        meter.requestClear (block % 8);
+        meter.resetMeter (block % 8);
         if (block % 13 == 0)
-            meter.requestClearAll();
+            meter.resetAllMeters();
         meter.applyClearRequests();
         meter.processBlock (eight, 1 + block % 8, 512);
         butterfly.processBlock (meter, 48000.0, 512);
@@ -108,7 +108,7 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
             continue;
 
         if (block % 7 == 0)
-            driver.clearAll();
+            driver.darkenAll();
 
         const auto style = (MeterStyle) (block % 6);
         driver.setGrid (buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 8, block % 3 == 0 }));

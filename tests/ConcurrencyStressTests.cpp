@@ -5,17 +5,17 @@
 // under ThreadSanitizer (./scripts/sanitize thread) this proves the hand-offs race-free; in any
 // build it checks that every LED message that comes out is whole.
 #include "app/AppWindow.h"
-#include "app/MidiRing.h"
-#include "app/SettingsFolder.h"
 #include "daw/McuMeterPicture.h"
 #include "daw/McuMeters.h"
+#include "daw/MidiRing.h"
 #include "device/LedFrame.h"
 #include "device/Orientation.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "processor/ParameterIds.h"
+#include "settings/SettingsFolder.h"
 #include "tests/PrivateXServer.h"
-#include "tests/app/LogCapture.h"
+#include "tests/log/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -138,10 +138,10 @@ void changeParameters (glow::AppProcessor& processor, int round)
     setParameter (processor, ids::meterStyle, (float) (round % 6));
     setParameter (processor, ids::peakHold, (float) ((round / 7) % 4));
     setParameter (processor, ids::clip, (float) ((round / 13) % 2));
-    processor.clearMeterColumn (round % 9);
+    processor.resetMeter (round % 9);
 
     if (round % 17 == 0)
-        processor.clearAllMeters();
+        processor.resetAllMeters();
 
     setParameter (processor, ids::orientation, (float) ((round / 5) % 4));
     setParameter (processor, ids::boostDb, (float) ((round * 7) % 49));
@@ -196,7 +196,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
             processor.setDawMode (round % 100 == 0);
 
         // The editor's preview of the audio meter.
-        const auto left = processor.getMeterEngine().getChannelState (0);
+        const auto left = processor.getMeterEngine().getReadout (0);
         const auto butterfly = processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), glow::Orientation::bottomToTop, round % 2 == 0);
         juce::ignoreUnused (left, butterfly);
 

@@ -94,9 +94,9 @@ void AppEditor::addPictureParts()
     { chooseOrientation (orientation); };
     addAndMakeVisible (orientationPicker);
     preview.showPads (currentPads());
-    if (context.clearMeterColumn)
+    if (context.resetMeter)
         preview.onColumnPress = [this] (int column)
-        { context.clearMeterColumn (column); };
+        { context.resetMeter (column); };
     addAndMakeVisible (preview);
     warnings.onMoreHelp = [this]
     { openHelpDialog(); };

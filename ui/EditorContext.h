@@ -35,7 +35,7 @@ struct EditorContext
 
     // Clears the held peak and latched clip of the meter in this column of the upright picture,
     // in the mode shown, as a press of one of its pads does.
-    std::function<void (int uprightColumn)> clearMeterColumn;
+    std::function<void (int uprightColumn)> resetMeter;
 };
 
 } // namespace glow

@@ -57,7 +57,7 @@ void BM_MeterGetChannelState (benchmark::State& state)
     engine.processBlock (0, block.data(), blockSize);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (engine.getChannelState (0));
+        benchmark::DoNotOptimize (engine.getReadout (0));
 }
 BENCHMARK (BM_MeterGetChannelState);
 } // namespace

@@ -2,9 +2,10 @@
 // Faults the window must survive, on emulated devices: Launchpad sends that fail at chosen
 // moments, a DAW port that vanishes while open and comes back, damaged settings files and a log
 // folder that cannot be written. The timer is stopped; every tick is a direct call.
-#include "app/AppLogger.h"
 #include "app/LaunchpadMeterApp.h"
-#include "app/Log.h"
+#include "log/AppLogger.h"
+#include "log/Log.h"
+#include "settings/SettingsFolder.h"
 #include "tests/app/AppWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST_F (AppWindowFaultTest, FailureInDawModeAndDuringTheSwitchToAudio)
         c.act();
         tick();
         EXPECT_TRUE (hasLinesInOrder (log.take(), c.lines));
-        EXPECT_EQ (window->getScheduler().isDawActive(), c.dawActive);
+        EXPECT_EQ (window->getScheduler().isDawMode(), c.dawActive);
         EXPECT_EQ (processor().isDawMode(), c.dawActive);
 
         takeOverAgain();
@@ -247,7 +248,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
     EXPECT_FALSE (window->getDawPort().isOpen());
     EXPECT_FALSE (ports.isInputOpen (VirtualMidiPorts::dawInputId));
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::dawOutputId));
-    EXPECT_TRUE (window->getScheduler().isDawActive());
+    EXPECT_TRUE (window->getScheduler().isDawMode());
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, true);
     ports.setDevicePresent (VirtualMidiPorts::dawOutputId, true);
@@ -452,13 +453,13 @@ TEST_F (AppWindowFaultTest, UnwritableLogFolderLeavesTheAppRunning)
     ASSERT_TRUE (logFolder.replaceWithText ("not a folder"));
 
     {
-        AppLogger logger;
+        AppLogger logger { standaloneLogFile() };
         juce::Logger::setCurrentLogger (&logger);
         LaunchpadMeterApp::logStartupDiagnostics();
 
         startMetering();
         tick (glow::Scheduler::statisticsTicks * glow::Housekeeping::trimWindows); // writes RATE lines and trims
-        trimLogFile (glow::Housekeeping::trimmedLogBytes);
+        trimLogFile (standaloneLogFile(), glow::Housekeeping::trimmedLogBytes);
         window.reset();
         juce::Logger::setCurrentLogger (&log);
     }

@@ -6,12 +6,12 @@
 // without their time.
 
 #include "app/AppWindow.h"
-#include "app/MidiRing.h"
-#include "app/SettingsFolder.h"
+#include "daw/MidiRing.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "processor/ParameterIds.h"
+#include "settings/SettingsFolder.h"
 #include "tests/PrivateXServer.h"
-#include "tests/app/LogCapture.h"
+#include "tests/log/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // manual clock and a processor, wired as the window wires them. No timer runs; a test calls the
 // part it is about directly.
 
-#include "app/DawPort.h"
-#include "app/LaunchpadLink.h"
+#include "daw/DawPort.h"
+#include "launchpad/LaunchpadLink.h"
 #include "tests/app/AppWindowFixture.h"
 
 #include <memory>

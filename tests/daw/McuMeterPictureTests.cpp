@@ -594,7 +594,7 @@ TEST (McuMeterPicture, PeakPadHoldsForItsTimeThenFallsBack)
         expected[0] = c.peakShown ? 0x1F : 0x00;
         EXPECT_EQ (columnOf (shown, 0), expected) << c.name;
 
-        picture.clearStrip (0);
+        picture.resetMeter (0);
         EXPECT_EQ (columnOf (picture.paint (meters, startMs + c.lookAfterMs), 0), stripForCode[2]) << c.name << ": cleared";
     }
 }
@@ -617,7 +617,7 @@ TEST (McuMeterPicture, ANewHighRestartsTheHoldAndAClearKeepsTheLevel)
     picture.paint (meters, startMs + 1800.0);
     EXPECT_EQ (picture.getMarks (0).heldLevel, 10.0) << "held 900 ms after the new high";
 
-    picture.clearStrip (0);
+    picture.resetMeter (0);
     EXPECT_EQ (picture.getMarks (0).heldLevel, picture.getDisplayLevel (0));
     sendMeter (meters, 0, 8, startMs + 1810.0);
     picture.paint (meters, startMs + 1810.0);
@@ -680,7 +680,7 @@ TEST (McuMeterPicture, OverloadLatchKeepsWhatTheHostSetUntilTheUserClears)
             if (step == hostClears || step == hostSetsAndClearsBetweenTicks)
                 sendMeter (meters, 3, 15, nowMs);
             if (step == userClears)
-                picture.clearStrip (3);
+                picture.resetMeter (3);
             if (step == levelFallsToZero)
                 level = 0;
             if (step == latchTurnedOff)

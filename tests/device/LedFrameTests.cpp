@@ -162,12 +162,12 @@ TEST (LedFrame, ClearingResendsOnlyWhatWasLit)
     frame.setCell (6, 2, 0x3F);
     pass (frame);
 
-    frame.clearAll();
+    frame.darkenAll();
     const auto cleared = pass (frame);
     ASSERT_EQ (cleared.size(), 1u);
     EXPECT_EQ (entriesOf (cleared[0]), (std::vector<LedEntry> { { 72, 0, 0, 0 }, { 23, 0, 0, 0 } }));
 
-    frame.clearAll();
+    frame.darkenAll();
     EXPECT_TRUE (pass (frame).empty()) << "dark pads are not resent";
 }
 

@@ -26,7 +26,7 @@ TEST (PadPresses, OnlyPadPressesAndTheClearAllButtonCount)
         const char* name;
         std::vector<std::uint8_t> bytes;
         std::uint64_t pads;
-        bool clearAll;
+        bool resetAll;
     };
 
     const Case cases[] = {
@@ -67,7 +67,7 @@ TEST (PadPresses, OnlyPadPressesAndTheClearAllButtonCount)
         presses.process (c.bytes.data(), (int) c.bytes.size());
         const auto taken = presses.take();
         EXPECT_EQ (taken.pads, c.pads) << c.name;
-        EXPECT_EQ (taken.clearAll, c.clearAll) << c.name;
+        EXPECT_EQ (taken.resetAll, c.resetAll) << c.name;
     }
 }
 
@@ -116,5 +116,5 @@ TEST (PadPresses, AFloodAllocatesNothingAndCollapsesIntoOnePress)
 
     const auto taken = presses.take();
     EXPECT_EQ (taken.pads, padBit (34));
-    EXPECT_TRUE (taken.clearAll);
+    EXPECT_TRUE (taken.resetAll);
 }

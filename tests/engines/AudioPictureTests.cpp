@@ -25,7 +25,7 @@ struct TwoMeters
         butterfly.shiftHistory (meter);
     }
 
-    Cells cells (int channel) const { return meter.getChannelState (channel).cells; }
+    Cells cells (int channel) const { return meter.getReadout (channel).cells; }
 
     MeterEngine meter;
     ButterflyEngine butterfly;
@@ -109,7 +109,7 @@ TEST (AudioPicture, StripsShowEachDeliveredChannelInItsOwnColumn)
         {
             Grid8x8 expected {};
             for (int channel = 0; channel < std::min (channels, 8); ++channel)
-                placeColumn (expected, meters.meter.getChannelState (channel).cells, channel, orientation);
+                placeColumn (expected, meters.meter.getReadout (channel).cells, channel, orientation);
 
             EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::strips, orientation, channels, false }), expected)
                 << channels << " channels, orientation " << (int) orientation;
@@ -123,8 +123,8 @@ TEST (AudioPicture, StripsShowEachDeliveredChannelInItsOwnColumn)
             EXPECT_EQ (upright[(size_t) row][(size_t) column] != 0, row >= 7 - column) << "row " << row << ", column " << column;
 
     Grid8x8 center {};
-    placeColumn (center, meters.meter.getChannelState (0).cells, 3, Orientation::bottomToTop);
-    placeColumn (center, meters.meter.getChannelState (1).cells, 4, Orientation::bottomToTop);
+    placeColumn (center, meters.meter.getReadout (0).cells, 3, Orientation::bottomToTop);
+    placeColumn (center, meters.meter.getReadout (1).cells, 4, Orientation::bottomToTop);
     EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::center, Orientation::bottomToTop, 8, false }), center);
 }
 

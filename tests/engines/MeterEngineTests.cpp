@@ -60,7 +60,7 @@ TEST (MeterEngine, HalfScaleBlockReadsMinusSixDecibels)
     EXPECT_FLOAT_EQ (engine.getChannelLevels (0).peak, 0.5f);
     EXPECT_FLOAT_EQ (engine.getChannelLevels (0).holdRemaining, 1.0f);
 
-    const auto readout = engine.getChannelState (0);
+    const auto readout = engine.getReadout (0);
     EXPECT_NEAR (readout.levelDb, -6.02f, 0.01f);
     EXPECT_NEAR (readout.peakDb, -6.02f, 0.01f);
 
@@ -92,7 +92,7 @@ TEST (MeterEngine, ReadoutOverTheProcessorRange)
         configureLikeTheProcessor (engine, 0.0f);
         engine.processBlock (0, &c.level, 1); // an instant rise to the block peak
 
-        const auto readout = engine.getChannelState (0);
+        const auto readout = engine.getReadout (0);
         EXPECT_EQ (readout.cells, c.cells) << "level " << c.level;
         EXPECT_NEAR (readout.levelDb, c.levelDb, 0.01f) << "level " << c.level;
     }
@@ -214,7 +214,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
 
         feedSeconds (engine, 0.0f, 1.0, blockSize);
         EXPECT_NEAR (engine.getChannelLevels (0).level, 0.036f, 0.001f) << "block size " << blockSize;
-        EXPECT_NEAR (engine.getChannelState (0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
+        EXPECT_NEAR (engine.getReadout (0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
     }
 
     MeterEngine engine;
@@ -222,7 +222,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
     feed (engine, 0, 1.0f, 512);
     feed (engine, 0, 0.0f, 512);
     EXPECT_NEAR (engine.getChannelLevels (0).level, 0.965f, 0.001f);
-    EXPECT_NEAR (engine.getChannelState (0).levelDb, -0.31f, 0.01f);
+    EXPECT_NEAR (engine.getReadout (0).levelDb, -0.31f, 0.01f);
 }
 
 TEST (MeterEngine, FallStopsAtTheBlockPeak)
@@ -253,10 +253,10 @@ TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
     feed (engine, 0, 1.0f, 480);
 
     // Level and peak on the same row: the lit colour wins over the peak colour.
-    EXPECT_EQ (engine.getChannelState (0).cells[2], 0x3F);
+    EXPECT_EQ (engine.getReadout (0).cells[2], 0x3F);
 
     feedSeconds (engine, 0.0f, 0.1, 480);
-    auto readout = engine.getChannelState (0);
+    auto readout = engine.getReadout (0);
     EXPECT_EQ (readout.cells[2], 0x1F) << "peak cell above the falling bar";
     EXPECT_EQ (readout.cells[1], 0x00);
     EXPECT_EQ (readout.cells[3], 0x4F);
@@ -285,7 +285,7 @@ TEST (MeterEngine, ZeroHoldHidesThePeakCellButStillReportsIt)
     feed (engine, 0, 1.0f, 480);
     feedSeconds (engine, 0.0f, 0.1, 480);
 
-    const auto readout = engine.getChannelState (0);
+    const auto readout = engine.getReadout (0);
     for (auto cell : readout.cells)
         EXPECT_NE (cell, 0x1F);
 
@@ -314,7 +314,7 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
 
     for (auto channel : { MeterEngine::maxChannels, -1 })
     {
-        const auto readout = engine.getChannelState (channel);
+        const auto readout = engine.getReadout (channel);
         EXPECT_EQ (readout.cells, Cells {});
         EXPECT_EQ (readout.levelDb, -100.0f);
         EXPECT_EQ (readout.peakDb, -100.0f);
@@ -351,7 +351,7 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
         EXPECT_EQ (engine.getChannelLevels (0).level, c.expectedPeak) << c.name;
         EXPECT_EQ (engine.getChannelLevels (0).peak, c.expectedPeak) << c.name;
 
-        const auto readout = engine.getChannelState (0);
+        const auto readout = engine.getReadout (0);
         EXPECT_FALSE (std::isnan (readout.levelDb)) << c.name;
         EXPECT_FALSE (std::isnan (readout.peakDb)) << c.name;
 
@@ -368,7 +368,7 @@ TEST (MeterEngine, BoostedFullScaleLightsEveryCell)
     configureLikeTheProcessor (engine, 0.0f);
     feed (engine, 0, std::pow (10.0f, 48.0f / 20.0f), 512);
 
-    const auto readout = engine.getChannelState (0);
+    const auto readout = engine.getReadout (0);
     EXPECT_NEAR (readout.levelDb, 48.0f, 0.01f);
     EXPECT_EQ (readout.cells, engine.getColorScheme().rowColors);
 }
@@ -401,7 +401,7 @@ TEST (MeterEngine, LongSilenceSettlesToExactZero)
     EXPECT_EQ (engine.getChannelLevels (0).level, 0.0f);
     EXPECT_EQ (engine.getChannelLevels (0).peak, 0.0f);
 
-    const auto readout = engine.getChannelState (0);
+    const auto readout = engine.getReadout (0);
     EXPECT_EQ (readout.levelDb, -100.0f);
     EXPECT_EQ (readout.peakDb, -100.0f);
 }
@@ -453,7 +453,7 @@ TEST (MeterEngine, EachHoldTimeHoldsThePeakForItsTime)
 
         const auto message = ::testing::Message() << "hold " << c.holdSeconds << " s, after " << c.silenceSeconds << " s";
         const auto levels = engine.getChannelLevels (0);
-        const auto readout = engine.getChannelState (0);
+        const auto readout = engine.getReadout (0);
 
         EXPECT_EQ (levels.peak == 1.0f, c.held) << message;
         EXPECT_EQ (levels.holdRemaining > 0.0f, c.held) << message;
@@ -482,7 +482,7 @@ TEST (MeterEngine, HeldPeakFallsBackToTheCurrentLevel)
     const auto levels = engine.getChannelLevels (0);
     EXPECT_NEAR (levels.peak, levels.level, 0.01f);
     EXPECT_GE (levels.peak, levels.level);
-    EXPECT_EQ (engine.getChannelState (0).cells, (Cells { 0, 0, 0, 0, 0, 0x6F, 0x7F, 0x7F }));
+    EXPECT_EQ (engine.getReadout (0).cells, (Cells { 0, 0, 0, 0, 0, 0x6F, 0x7F, 0x7F }));
 }
 
 TEST (MeterEngine, InfiniteHoldKeepsTheHighestPeakUntilItIsGivenUp)
@@ -540,11 +540,11 @@ TEST (MeterEngine, ClipMarkByStyleAndLatch)
         MeterEngine engine;
         configure (engine, c.style, 0.0f, c.latch);
         feed (engine, 0, c.blockValue, 480);
-        EXPECT_EQ (engine.getChannelState (0).cells[0] == 0x1F, c.markedAtOnce) << c.name;
+        EXPECT_EQ (engine.getReadout (0).cells[0] == 0x1F, c.markedAtOnce) << c.name;
 
         feedSeconds (engine, 0.0f, 1.5, 480);
-        EXPECT_EQ (engine.getChannelState (0).cells[0] == 0x1F, c.markedAfterSilence) << c.name;
-        EXPECT_EQ (engine.getChannelState (0).cells[7], 0x00) << c.name; // the bar itself is gone
+        EXPECT_EQ (engine.getReadout (0).cells[0] == 0x1F, c.markedAfterSilence) << c.name;
+        EXPECT_EQ (engine.getReadout (0).cells[7], 0x00) << c.name; // the bar itself is gone
     }
 }
 
@@ -564,19 +564,19 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
     const auto isUntouched = [&] (int channel)
     {
         const auto levels = engine.getChannelLevels (channel);
-        return levels.peak == 1.0f && levels.clipLatched && engine.getChannelState (channel).cells[0] == 0x1F;
+        return levels.peak == 1.0f && levels.clipLatched && engine.getReadout (channel).cells[0] == 0x1F;
     };
     const auto isCleared = [&] (int channel)
     {
         const auto levels = engine.getChannelLevels (channel);
-        const auto cells = engine.getChannelState (channel).cells;
+        const auto cells = engine.getReadout (channel).cells;
         return levels.peak == levels.level && levels.holdRemaining == 0.0f && ! levels.clipLatched && std::count (cells.begin(), cells.end(), 0x1F) == 0;
     };
 
-    engine.requestClear (3);
-    engine.requestClear (3);
-    engine.requestClear (-1);
-    engine.requestClear (MeterEngine::maxChannels);
+    engine.resetMeter (3);
+    engine.resetMeter (3);
+    engine.resetMeter (-1);
+    engine.resetMeter (MeterEngine::maxChannels);
     EXPECT_TRUE (isUntouched (3)) << "a request waits for the audio thread";
 
     engine.applyClearRequests();
@@ -591,7 +591,7 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
     feed (engine, 3, 1.0f, 480);
     EXPECT_TRUE (isUntouched (3));
 
-    engine.requestClearAll();
+    engine.resetAllMeters();
     engine.applyClearRequests();
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         EXPECT_TRUE (isCleared (channel)) << channel;
@@ -610,7 +610,7 @@ TEST (MeterEngine, LatchTurnedOffForgetsTheClips)
     feed (engine, 1, 1.0f, 480); // clips while not latching are not kept
     configure (engine, MeterStyle::center, 0.0f, true);
     EXPECT_FALSE (engine.getChannelLevels (1).clipLatched);
-    EXPECT_NE (engine.getChannelState (1).cells[0], 0x1F);
+    EXPECT_NE (engine.getReadout (1).cells[0], 0x1F);
 }
 
 TEST (MeterEngine, EightChannelsAreMeteredApart)
@@ -624,7 +624,7 @@ TEST (MeterEngine, EightChannelsAreMeteredApart)
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
     {
         EXPECT_FLOAT_EQ (engine.getChannelLevels (channel).level, 0.1f * (float) (channel + 1)) << channel;
-        EXPECT_NEAR (engine.getChannelState (channel).levelDb, 20.0f * std::log10 (0.1f * (float) (channel + 1)), 0.01f) << channel;
+        EXPECT_NEAR (engine.getReadout (channel).levelDb, 20.0f * std::log10 (0.1f * (float) (channel + 1)), 0.01f) << channel;
     }
 
     // A reset channel starts from silence; the others keep their state.
@@ -635,7 +635,7 @@ TEST (MeterEngine, EightChannelsAreMeteredApart)
     EXPECT_EQ (reset.level, 0.0f);
     EXPECT_EQ (reset.peak, 0.0f);
     EXPECT_FALSE (reset.clipLatched);
-    EXPECT_EQ (engine.getChannelState (5).cells, Cells {});
+    EXPECT_EQ (engine.getReadout (5).cells, Cells {});
     EXPECT_FLOAT_EQ (engine.getChannelLevels (4).level, 0.5f);
     feed (engine, 5, 0.0f, 480);
     EXPECT_EQ (engine.getChannelLevels (5).level, 0.0f); // no fall from the level it had

@@ -704,12 +704,12 @@ TEST (AppProcessorBlocks, HeldPeakAndLatchedClipReachThePads)
             apply (picture, message);
     };
 
-    f.processor.clearMeterColumn (4);
+    f.processor.resetMeter (4);
     feedSilence (f, 2, 0.02);
     update();
     EXPECT_EQ (litCells (picture), (std::vector<std::pair<int, int>> { { 0, 3 }, { 2, 3 } }));
 
-    f.processor.clearAllMeters();
+    f.processor.resetAllMeters();
     feedSilence (f, 2, 0.02);
     update();
     EXPECT_TRUE (litCells (picture).empty());
@@ -858,7 +858,7 @@ TEST (AppProcessorBlocks, ClearMeterColumnClearsTheMeterShownThere)
         f.process (loud);
         feedSilence (f, 8, 0.1);
 
-        f.processor.clearMeterColumn (c.column);
+        f.processor.resetMeter (c.column);
         feedSilence (f, 8, 0.02);
 
         const auto& engine = f.processor.getMeterEngine();
@@ -894,9 +894,9 @@ TEST (AppProcessorQueue, EightChannelsPeakHoldLatchAndClearsNeverAllocate)
                 juce::FloatVectorOperations::fill (storage.getWritePointer (channel), (float) ((i * 7 + channel * 3) % 12) / 10.0f, dueBlock);
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, dueBlock);
 
-            f.processor.clearMeterColumn (i % 8);
+            f.processor.resetMeter (i % 8);
             if (i % 9 == 0)
-                f.processor.clearAllMeters();
+                f.processor.resetAllMeters();
 
             glow::test::ScopedAllocationCounter allocations;
             f.processor.processBlock (block, f.midi);

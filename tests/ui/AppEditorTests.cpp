@@ -499,8 +499,8 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
         f.playLoudSignal(); // the processor paints the style's picture
         editor.refresh();
 
-        const auto left = f.processor.getMeterEngine().getChannelState (0);
-        const auto right = f.processor.getMeterEngine().getChannelState (1);
+        const auto left = f.processor.getMeterEngine().getReadout (0);
+        const auto right = f.processor.getMeterEngine().getReadout (1);
         ASSERT_NE (left.cells[7], 0);
         ASSERT_NE (right.cells[7], 0);
         ASSERT_NE (left.cells, right.cells);
@@ -928,7 +928,7 @@ TEST (AppEditor, APressOnAPreviewColumnClearsThatColumnsMeter)
 {
     Fixture f;
     std::vector<int> cleared;
-    f.context.clearMeterColumn = [&cleared] (int column)
+    f.context.resetMeter = [&cleared] (int column)
     { cleared.push_back (column); };
     auto& editor = f.makeEditor();
     f.set (ids::orientation, 2.0f); // the preview stays upright: its columns are the upright ones

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/SettingsFolder.h"
 #include "ui/HelpPanel.h"
 
-#include "app/Log.h"
-#include "ui/HelpLinks.h"
+#include "log/Log.h"
 #include "tests/ui/PaintTestHelpers.h"
+#include "ui/HelpLinks.h"
 #include "ui/Theme.h"
 
 #include <BinaryData.h>
