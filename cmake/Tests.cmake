@@ -8,9 +8,9 @@ file(GLOB_RECURSE glowstack_test_sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/*.cpp"
     "${PROJECT_SOURCE_DIR}/tests/*.h")
 
-# The replay tool's tests run it through /bin/sh, which Windows lacks.
+# The tools' tests run them through /bin/sh, which Windows lacks.
 if(WIN32)
-    list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/ReplayTests\\.cpp$")
+    list(FILTER glowstack_test_sources EXCLUDE REGEX "/tests/tools/(ReplayTests|ToolUsageTests|ToolRun)\\.(cpp|h)$")
 endif()
 
 # The sequencer codec's tests need ALSA's library, as the sequencer tools do.
@@ -28,9 +28,14 @@ if(TARGET GlowstackSequencer)
     target_link_libraries(GlowstackTests PRIVATE GlowstackSequencer)
 endif()
 
-# The tests run the command-line tools as a user would.
-add_dependencies(GlowstackTests glowstack-replay)
-target_compile_definitions(GlowstackTests PRIVATE GLOWSTACK_REPLAY_PATH="$<TARGET_FILE:glowstack-replay>")
+# The tests run the command-line tools as a user would: every tool this configuration builds (the
+# names, space-separated, in the folder they are built in).
+add_dependencies(GlowstackTests ${GLOWSTACK_TOOL_TARGETS})
+list(JOIN GLOWSTACK_TOOL_TARGETS " " glowstack_tool_names)
+target_compile_definitions(GlowstackTests PRIVATE
+    GLOWSTACK_REPLAY_PATH="$<TARGET_FILE:glowstack-replay>"
+    GLOWSTACK_TOOL_DIR="$<TARGET_FILE_DIR:glowstack-replay>"
+    GLOWSTACK_TOOLS="${glowstack_tool_names}")
 
 # The reference images are drawn by JUCE's renderer on Linux; macOS and Windows draw text and
 # edges with their own, pixel for pixel differently, so those comparisons run on Linux only.

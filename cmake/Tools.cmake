@@ -1,7 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Command-line tools in tools/<name>/: each folder with a main.cpp becomes the executable
-# glowstack-<name>, linked against the Glowstack library.
+# glowstack-<name>, linked against the Glowstack library and the usage text handling they share
+# (tools/common). GLOWSTACK_TOOL_TARGETS lists the tools this configuration builds.
 file(GLOB tool_mains CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/*/main.cpp")
+
+# --help and a wrong command line, the same in every tool; plain C++, apart from the Glowstack library.
+file(GLOB glowstack_tool_usage_sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tools/common/*.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/common/*.h")
+add_library(GlowstackToolUsage STATIC ${glowstack_tool_usage_sources})
+glowstack_set_warnings(${glowstack_tool_usage_sources})
+target_include_directories(GlowstackToolUsage PUBLIC "${PROJECT_SOURCE_DIR}")
+target_compile_features(GlowstackToolUsage PUBLIC cxx_std_17)
+set(GLOWSTACK_TOOL_TARGETS "")
 
 # The simulator and the tone tool run on JACK.
 set(glowstack_jack_tools sim tone)
@@ -30,7 +41,8 @@ foreach(tool_main IN LISTS tool_mains)
     file(GLOB tool_sources CONFIGURE_DEPENDS "${tool_dir}/*.cpp" "${tool_dir}/*.h")
     add_executable(glowstack-${tool_name} ${tool_sources})
     glowstack_set_warnings(${tool_sources})
-    target_link_libraries(glowstack-${tool_name} PRIVATE Glowstack)
+    target_link_libraries(glowstack-${tool_name} PRIVATE Glowstack GlowstackToolUsage)
+    list(APPEND GLOWSTACK_TOOL_TARGETS glowstack-${tool_name})
 endforeach()
 
 # The simulator is the app on emulated devices.

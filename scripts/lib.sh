@@ -4,8 +4,50 @@
 #     cd "$(dirname "$0")/.."
 #     . scripts/lib.sh
 #
-# Sourcing defines the functions and the list they keep, and runs nothing; each function says what
-# it changes in the caller.
+# Sourcing defines the functions and the values they keep, and runs nothing; each function says
+# what it changes in the caller.
+
+# The folder of the scripts, as the caller named it when it sourced this file.
+glow_scripts_dir=${BASH_SOURCE[0]%/*}
+
+# A script's help is its header comment, the comment lines under its #! line; the usage is the
+# paragraph of that comment that starts with "Usage:", so that each exists once. A script answers
+# and refuses its command line before it does any work:
+#
+#     glow_answer_help "$@"
+#     [ $# -le 1 ] || glow_refuse "takes one build folder"
+glow_help() {
+    awk 'NR == 1 { next } !/^#/ { exit } { sub(/^# ?/, ""); print }' "$glow_scripts_dir/${0##*/}"
+}
+
+glow_usage() {
+    glow_help | awk '/^Usage:/ { shown = 1 } shown && /^$/ { exit } shown'
+}
+
+# With --help or -h as the first argument, prints the help on standard output and exits with 0.
+# Any other argument is left to the script, which may pass it on (to CMake, to a test suite).
+glow_answer_help() {
+    case "${1:-}" in
+        --help | -h)
+            glow_help
+            exit 0
+            ;;
+    esac
+}
+
+# Prints "<script>: <reason>" and the usage on standard error and exits with 2.
+glow_refuse() {
+    {
+        echo "${0##*/}: $*"
+        glow_usage
+    } >&2
+    exit 2
+}
+
+# Refuses any argument, for a script that takes none.
+glow_take_no_arguments() {
+    [ $# -eq 0 ] || glow_refuse "takes no arguments, not '$1'"
+}
 
 # Processes the script started and that end with it, whichever way it exits (its end, an error
 # under set -e, Ctrl-C). The first call sets the script's EXIT trap.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // glowstack-replay run as a user runs it, on WAV files the tests write themselves.
 #include "device/LaunchpadProtocol.h"
+#include "tests/tools/ToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,31 +11,9 @@
 
 namespace
 {
-struct Run
+glow::test::ToolRun runReplay (const juce::StringArray& args)
 {
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-Run runReplay (const juce::StringArray& args)
-{
-    juce::TemporaryFile errFile;
-    juce::StringArray command { GLOWSTACK_REPLAY_PATH };
-    command.addArray (args);
-
-    // Capture stdout and stderr apart: stdout through the pipe, stderr into a file.
-    juce::StringArray shell { "/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$GLOWSTACK_ERR\"" };
-    shell.addArray (command);
-
-    Run run;
-    juce::ChildProcess child;
-    ::setenv ("GLOWSTACK_ERR", errFile.getFile().getFullPathName().toRawUTF8(), 1);
-    EXPECT_TRUE (child.start (shell, juce::ChildProcess::wantStdOut));
-    run.out = child.readAllProcessOutput();
-    child.waitForProcessToFinish (30000);
-    run.exitCode = (int) child.getExitCode();
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
+    return glow::test::ToolRun::of (GLOWSTACK_REPLAY_PATH, args);
 }
 
 // A WAV file of `channels` channels holding `value` in every sample.
@@ -172,10 +151,26 @@ TEST_F (Replay, BadInputExitsWithTwoAndPrintsNothing)
     const auto text = folder.getChildFile ("notes.wav");
     text.replaceWithText ("this is not audio");
 
-    const juce::StringArray cases[] = {
-        {},
+    // An input that cannot be read: one line on stderr.
+    const juce::StringArray unreadable[] = {
         { folder.getChildFile ("missing.wav").getFullPathName() },
         { text.getFullPathName() },
+    };
+
+    for (const auto& args : unreadable)
+    {
+        const auto run = runReplay (args);
+        EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (run.out.isEmpty()) << args.joinIntoString (" ");
+        EXPECT_EQ (juce::StringArray::fromLines (run.err.trim()).size(), 1) << run.err;
+    }
+
+    // A wrong command line: one line that says why, then the usage.
+    const auto usage = runReplay ({ "--help" }).out;
+    ASSERT_TRUE (usage.startsWith ("usage: glowstack-replay ")) << usage;
+
+    const juce::StringArray wrong[] = {
+        {},
         { "--style", "diagonal", wav.getFullPathName() },
         { "--orientation", "4", wav.getFullPathName() },
         { "--orientation", "1.5", wav.getFullPathName() },
@@ -189,11 +184,12 @@ TEST_F (Replay, BadInputExitsWithTwoAndPrintsNothing)
         { wav.getFullPathName(), wav.getFullPathName() },
     };
 
-    for (const auto& args : cases)
+    for (const auto& args : wrong)
     {
         const auto run = runReplay (args);
         EXPECT_EQ (run.exitCode, 2) << args.joinIntoString (" ");
         EXPECT_TRUE (run.out.isEmpty()) << args.joinIntoString (" ");
-        EXPECT_EQ (juce::StringArray::fromLines (run.err.trim()).size(), 1) << run.err;
+        EXPECT_TRUE (run.err.startsWith ("glowstack-replay: ")) << run.err;
+        EXPECT_EQ (run.err.fromFirstOccurrenceOf ("\n", false, false), usage) << run.err;
     }
 }

@@ -3,22 +3,29 @@
 // that paints one colour and does nothing else, built from the same JUCE modules with the same
 // settings as the app; with --jack it also runs a JACK audio device like the app's (two inputs,
 // two outputs, 48 kHz, 512 frames) whose callback only writes silence. It runs until its window is
-// closed.
-//
-//   glowstack-minimal-window [--jack]
-//
-// Usage errors print one line to stderr and exit with status 2.
+// closed. The command line is read before JUCE starts, so that --help and a wrong argument need no
+// display.
 #include "app/QueuedXEvents.h"
+#include "tools/common/Usage.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
-constexpr int usageError = 2;
+const glow::Usage usage { "glowstack-minimal-window",
+                          "usage: glowstack-minimal-window [--jack]\n"
+                          "A window of the app's size that does nothing, the framework's floor for scripts/measure;\n"
+                          "with --jack it also runs a JACK audio device that plays silence." };
+
+// Read in main, before JUCE creates the application.
+bool gRunJack = false;
+
 constexpr int width = 640; // the app's panel
 constexpr int height = 445;
 
@@ -81,17 +88,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto arguments = getCommandLineParameterArray();
-
-        if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0] != "--jack"))
-        {
-            std::fprintf (stderr, "usage: glowstack-minimal-window [--jack]\n");
-            setApplicationReturnValue (usageError);
-            quit();
-            return;
-        }
-
-        if (arguments.contains ("--jack") && ! openJack())
+        if (gRunJack && ! openJack())
         {
             setApplicationReturnValue (1);
             quit();
@@ -149,4 +146,28 @@ juce::JUCEApplicationBase* juce_CreateApplication()
     return new MinimalWindowApp();
 }
 
-JUCE_MAIN_FUNCTION_DEFINITION
+int main (int argc, char* argv[])
+{
+    if (usage.answersHelp (argc, argv))
+        return glow::Usage::helpStatus;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--jack") != 0)
+            return usage.refuse (std::string ("unknown argument \"") + argv[i] + "\"");
+
+        if (gRunJack)
+            return usage.refuse ("--jack is given twice");
+
+        gRunJack = true;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+
+#if JUCE_WINDOWS && ! defined(_CONSOLE)
+    // JUCE reads a Windows application's command line from the system.
+    return juce::JUCEApplicationBase::main();
+#else
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+#endif
+}

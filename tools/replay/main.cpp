@@ -2,11 +2,10 @@
 // glowstack-replay: runs the audio processor over a WAV file and prints every LED message it
 // produces, one line each: "<index of the block's first sample> <bytes in hex>".
 //
-//   glowstack-replay [--style left|center|right|wide|butterfly] [--orientation 0..3] [--boost DB]
-//                    [--mono 0|1] [--sensitivity V] [--block N] INPUT.wav
-//
-// Errors print one line to stderr and exit with status 2, with nothing on stdout.
+// Every error exits with status 2, with nothing on stdout: a wrong command line prints its reason
+// and the usage to stderr, an input that cannot be read one line.
 #include "processor/AppProcessor.h"
+#include "tools/common/Usage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -16,7 +15,11 @@
 
 namespace
 {
-constexpr int usageError = 2;
+const glow::Usage usage { "glowstack-replay",
+                          "usage: glowstack-replay [--style left|center|right|wide|butterfly] [--orientation 0..3] [--boost DB]\n"
+                          "                        [--mono 0|1] [--sensitivity V] [--block N] INPUT.wav\n"
+                          "Prints the LED messages the audio processor sends for INPUT.wav, one line each:\n"
+                          "the index of the block's first sample, then the message's bytes in hex." };
 
 struct Options
 {
@@ -29,7 +32,14 @@ struct Options
     juce::File input;
 };
 
+// A wrong command line.
 struct UsageError
+{
+    juce::String message;
+};
+
+// An input file that cannot be read as audio.
+struct InputError
 {
     juce::String message;
 };
@@ -125,15 +135,15 @@ int replay (const Options& options)
     formats.registerBasicFormats();
 
     if (! options.input.existsAsFile())
-        throw UsageError { "cannot find " + options.input.getFullPathName() };
+        throw InputError { "cannot find " + options.input.getFullPathName() };
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
 
     if (reader == nullptr)
-        throw UsageError { "cannot read " + options.input.getFullPathName() + " as audio" };
+        throw InputError { "cannot read " + options.input.getFullPathName() + " as audio" };
 
     if (reader->numChannels == 0 || reader->sampleRate <= 0)
-        throw UsageError { options.input.getFullPathName() + " has no audio channels" };
+        throw InputError { options.input.getFullPathName() + " has no audio channels" };
 
     // More than two channels are metered on the first two, as the app meters a bigger device.
     const auto channels = (int) std::min (reader->numChannels, 2u);
@@ -159,7 +169,7 @@ int replay (const Options& options)
         buffer.setSize (channels, length, false, false, true);
 
         if (! reader->read (&buffer, 0, length, start, true, channels > 1))
-            throw UsageError { "cannot read " + options.input.getFullPathName() + " past sample " + juce::String (start) };
+            throw InputError { "cannot read " + options.input.getFullPathName() + " past sample " + juce::String (start) };
 
         processor.processBlock (buffer, midi);
         processor.drainMidiQueue (drained);
@@ -175,6 +185,9 @@ int replay (const Options& options)
 
 int main (int argc, char* argv[])
 {
+    if (usage.answersHelp (argc, argv))
+        return glow::Usage::helpStatus;
+
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray args;
 
@@ -187,7 +200,11 @@ int main (int argc, char* argv[])
     }
     catch (const UsageError& error)
     {
+        return usage.refuse (error.message.toStdString());
+    }
+    catch (const InputError& error)
+    {
         std::cerr << "glowstack-replay: " << error.message << std::endl;
-        return usageError;
+        return glow::Usage::wrongArgumentStatus;
     }
 }

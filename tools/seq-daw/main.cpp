@@ -2,8 +2,6 @@
 // glowstack-seq-daw: a DAW's side of a Mackie Control port on the real ALSA sequencer, for tests
 // of the shipped app on a real MIDI layer.
 //
-//   glowstack-seq-daw --state-dir DIR --port NAME [--client NAME] [--wait SECONDS] [--name NAME]
-//
 // Opens a client (--name, "Glowstack Test DAW" by default) with one duplex port, waits for another
 // client (--client: only the one of that name) to show a writable and a readable port named NAME,
 // and connects its port to the first and the second to its port. Then:
@@ -14,6 +12,7 @@
 // Exits with 0 on SIGINT or SIGTERM; 2 on a wrong command line, 3 when the port does not appear
 // within --wait seconds (10 by default), 1 on any other failure.
 #include "emulation/MidiByteParser.h"
+#include "tools/common/Usage.h"
 #include "tools/seq/SequencerClient.h"
 #include "tools/seq/StopSignals.h"
 #include "tools/sim/LaunchpadStateFiles.h"
@@ -28,9 +27,12 @@
 namespace
 {
 constexpr int failureStatus = 1;
-constexpr int usageError = 2;
+constexpr int usageError = glow::Usage::wrongArgumentStatus;
 constexpr int portMissing = 3;
-const char* const usage = "usage: glowstack-seq-daw --state-dir DIR --port NAME [--client NAME] [--wait SECONDS] [--name NAME]";
+const glow::Usage usage { "glowstack-seq-daw",
+                          "usage: glowstack-seq-daw --state-dir DIR --port NAME [--client NAME] [--wait SECONDS] [--name NAME]\n"
+                          "A DAW's side of a Mackie Control port on the ALSA sequencer: connects to the port NAME of\n"
+                          "another client, sends the MIDI bytes written into DIR/daw.in, logs what arrives in DIR/daw.midi." };
 
 constexpr unsigned int portCapability = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_SUBS_WRITE | SND_SEQ_PORT_CAP_DUPLEX;
 constexpr unsigned int portType = SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION;
@@ -218,6 +220,9 @@ int run (const Options& options, const sigset_t& stopSignals)
 
 int main (int argc, char* argv[])
 {
+    if (usage.answersHelp (argc, argv))
+        return glow::Usage::helpStatus;
+
     const auto stopSignals = glow::blockStopSignals();
 
     try
@@ -226,11 +231,10 @@ int main (int argc, char* argv[])
     }
     catch (const Failure& failure)
     {
-        std::cerr << "glowstack-seq-daw: " << failure.message << std::endl;
-
         if (failure.status == usageError)
-            std::cerr << usage << std::endl;
+            return usage.refuse (failure.message.toStdString());
 
+        std::cerr << "glowstack-seq-daw: " << failure.message << std::endl;
         return failure.status;
     }
 }

@@ -2,14 +2,13 @@
 // glowstack-seq-launchpad: an emulated Launchpad Mini MK3 on the real ALSA sequencer, as Linux
 // shows the USB device, for tests of the shipped app on a real MIDI layer.
 //
-//   glowstack-seq-launchpad --state-dir DIR [--name NAME]
-//
 // Keeps DIR/launchpad.state and DIR/launchpad.midi as glowstack-sim does, DIR/launchpad.client
 // and DIR/launchpad.ports (see SequencerLaunchpad.h), and reads commands, one a line, from the
 // named pipe DIR/launchpad.in: "unplug", "plug", "plug elsewhere" (another client number), "quit",
 // and "press N" / "release N" for the pad or button with programmer-layout number N.
 // Exits with 0 on "quit", SIGINT or SIGTERM; 2 on a wrong command line, 1 when the sequencer
 // cannot be opened or the files cannot be written.
+#include "tools/common/Usage.h"
 #include "tools/seq-launchpad/SequencerLaunchpad.h"
 #include "tools/seq/StopSignals.h"
 #include "tools/sim/LaunchpadStateFiles.h"
@@ -23,20 +22,18 @@
 namespace
 {
 constexpr int failureStatus = 1;
-constexpr int usageError = 2;
-const char* const usage = "usage: glowstack-seq-launchpad --state-dir DIR [--name NAME]";
+const glow::Usage usage { "glowstack-seq-launchpad",
+                          "usage: glowstack-seq-launchpad --state-dir DIR [--name NAME]\n"
+                          "An emulated Launchpad Mini MK3 on the ALSA sequencer, with its state in DIR and its commands\n"
+                          "read from the named pipe DIR/launchpad.in." };
 
 // Taken while the program loads: the zero of the message logs.
 const double gProcessStartMs = juce::Time::getMillisecondCounterHiRes();
 
-int fail (const juce::String& reason, int status)
+int fail (const juce::String& reason)
 {
     std::cerr << "glowstack-seq-launchpad: " << reason << std::endl;
-
-    if (status == usageError)
-        std::cerr << usage << std::endl;
-
-    return status;
+    return failureStatus;
 }
 
 void waitForStop (const sigset_t& signals, const std::atomic<bool>& quitRequested)
@@ -75,6 +72,9 @@ void runCommand (const juce::String& command, glow::SequencerLaunchpad& launchpa
 
 int main (int argc, char* argv[])
 {
+    if (usage.answersHelp (argc, argv))
+        return glow::Usage::helpStatus;
+
     juce::File stateDir;
     juce::String name = glow::SequencerLaunchpad::clientName;
 
@@ -87,14 +87,14 @@ int main (int argc, char* argv[])
         else if (argument == "--name" && i + 1 < argc)
             name = juce::String::fromUTF8 (argv[++i]);
         else
-            return fail ("unknown argument \"" + argument + "\"", usageError);
+            return usage.refuse ("unknown argument \"" + argument.toStdString() + "\"");
     }
 
     if (stateDir == juce::File())
-        return fail ("--state-dir is required", usageError);
+        return usage.refuse ("--state-dir is required");
 
     if (! stateDir.createDirectory())
-        return fail ("cannot create " + stateDir.getFullPathName(), failureStatus);
+        return fail ("cannot create " + stateDir.getFullPathName());
 
     const auto stopSignals = glow::blockStopSignals();
     std::atomic<bool> quitRequested { false };
@@ -105,10 +105,10 @@ int main (int argc, char* argv[])
     glow::SequencerLaunchpad launchpad (device, stateDir, gProcessStartMs, name);
 
     if (! stateFiles.start (error) || ! launchpad.start (error))
-        return fail (error, failureStatus);
+        return fail (error);
 
     if (! launchpad.plug (false, error))
-        return fail (error, failureStatus);
+        return fail (error);
 
     std::string pendingLine;
     glow::NamedPipeReader commands;
@@ -131,7 +131,7 @@ int main (int argc, char* argv[])
     };
 
     if (! commands.start (stateDir.getChildFile ("launchpad.in"), onCommandBytes, error))
-        return fail (error, failureStatus);
+        return fail (error);
 
     waitForStop (stopSignals, quitRequested);
 

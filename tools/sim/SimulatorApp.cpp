@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/sim/SimulatorApp.h"
 
+#include "tools/common/Usage.h"
+
 #include <iostream>
 
 namespace glow
 {
 
-namespace
-{
-    constexpr int usageError = 2;
-    const char* const usage = "usage: glowstack-sim --state-dir DIR [--choose-launchpad]";
-} // namespace
-
-SimulatorApp::SimulatorApp (double startTimeMs)
+SimulatorApp::SimulatorApp (double startTimeMs, const SimulatorOptions& commandLine)
     : LaunchpadMeterApp (&ports)
     , startMs (startTimeMs)
+    , options (commandLine)
 {
 }
 
@@ -22,7 +19,7 @@ SimulatorApp::~SimulatorApp() = default;
 
 void SimulatorApp::initialise (const juce::String& commandLine)
 {
-    if (! startDevices (getCommandLineParameterArray()))
+    if (! startDevices())
         return;
 
     started = true;
@@ -55,23 +52,9 @@ void SimulatorApp::endWithoutDisplay()
     ports.onSentToDaw = nullptr;
 }
 
-bool SimulatorApp::startDevices (const juce::StringArray& arguments)
+bool SimulatorApp::startDevices()
 {
-    juce::File stateDir;
-    auto chooseLaunchpad = false;
-
-    for (int i = 0; i < arguments.size(); ++i)
-    {
-        if (arguments[i] == "--state-dir" && i + 1 < arguments.size())
-            stateDir = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i]);
-        else if (arguments[i] == "--choose-launchpad")
-            chooseLaunchpad = true;
-        else
-            return refuse ("unknown argument \"" + arguments[i] + "\"");
-    }
-
-    if (stateDir == juce::File())
-        return refuse ("--state-dir is required");
+    const auto& stateDir = options.stateDir;
 
     if (! stateDir.createDirectory())
         return refuse ("cannot create " + stateDir.getFullPathName());
@@ -90,7 +73,7 @@ bool SimulatorApp::startDevices (const juce::StringArray& arguments)
     }
 
     // As if the device had been chosen in an earlier session: the window finds it at start.
-    if (chooseLaunchpad)
+    if (options.chooseLaunchpad)
         ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
 
     return true;
@@ -197,9 +180,7 @@ void SimulatorApp::logSentToDaw (const juce::MidiMessage& message)
 // Always false, for the caller to return.
 bool SimulatorApp::refuse (const juce::String& reason)
 {
-    std::cerr << "glowstack-sim: " << reason << "\n"
-              << usage << std::endl;
-    setApplicationReturnValue (usageError);
+    setApplicationReturnValue (Usage ("glowstack-sim", SimulatorOptions::usage).refuse (reason.toStdString()));
     quit();
     return false;
 }

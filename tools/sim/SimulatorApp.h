@@ -2,10 +2,11 @@
 #pragma once
 
 #include "app/LaunchpadMeterApp.h"
+#include "emulation/MidiByteParser.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "tools/sim/LaunchpadStateFiles.h"
-#include "emulation/MidiByteParser.h"
 #include "tools/sim/NamedPipeReader.h"
+#include "tools/sim/SimulatorOptions.h"
 
 #include <memory>
 #include <string>
@@ -20,9 +21,8 @@ struct SimulatorDevices
     VirtualMidiPorts ports;
 };
 
-// The application exactly as users run it, on virtual MIDI devices instead of the system's:
-//
-//   glowstack-sim --state-dir DIR [--choose-launchpad]
+// The application exactly as users run it, on virtual MIDI devices instead of the system's, with
+// the state folder DIR and the choice of SimulatorOptions.
 //
 // The emulated Launchpad shows itself in DIR (launchpad.state, launchpad.midi; see
 // LaunchpadStateFiles), and raw MIDI written into the named pipe DIR/daw.in arrives on the
@@ -41,7 +41,7 @@ class SimulatorApp : private SimulatorDevices,
 {
 public:
     // startMs: the millisecond counter when the process started, the zero of launchpad.midi.
-    explicit SimulatorApp (double startMs);
+    SimulatorApp (double startMs, const SimulatorOptions& options);
     ~SimulatorApp() override;
 
     void initialise (const juce::String& commandLine) override;
@@ -49,7 +49,7 @@ public:
     void endWithoutDisplay() override;
 
 private:
-    bool startDevices (const juce::StringArray& arguments);
+    bool startDevices();
     bool startPipes (const juce::File& stateDir, juce::String& error);
     void stopPipes();
     bool refuse (const juce::String& reason);
@@ -58,6 +58,7 @@ private:
     void logSentToDaw (const juce::MidiMessage& message);
 
     const double startMs;
+    const SimulatorOptions options;
     std::unique_ptr<LaunchpadStateFiles> stateFiles;
     std::unique_ptr<juce::FileOutputStream> dawLog; // message thread only
 

@@ -23,8 +23,9 @@ struct ToneOptions
     static constexpr double lowestLevelDb = -120.0;
     static constexpr double highestLevelDb = 20.0;
 
-    static constexpr const char* usage = "usage: glowstack-tone [--amplitude A | --levels DB,DB,... | --channels N] "
-                                         "[--frequency HZ] [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...";
+    static constexpr const char* usage = "usage: glowstack-tone [--amplitude A | --levels DB,DB,... | --channels N] [--frequency HZ]\n"
+                                         "                      [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...\n"
+                                         "Plays a sine tone into each JACK input PORT until interrupted or for S seconds.";
 
     double amplitude = 1.0; // peak, linear: 1 = 0 dBFS
     double frequency = 1000.0;

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // glowstack-tone: a JACK client that plays a sine tone into the given input ports, one output
-// port per target, until it is interrupted (SIGINT, SIGTERM) or the given time is up.
-//
-//   glowstack-tone [--amplitude A | --levels DB,DB,... | --channels N] [--frequency HZ]
-//                  [--sweep DB RATE] [--seconds S] [--name CLIENT] PORT...
+// port per target, until it is interrupted (SIGINT, SIGTERM) or the given time is up. Its command
+// line is ToneOptions::usage.
 //
 // A is the peak as a linear amplitude (1 = 0 dBFS, 0 = silence), default 1, the same for every
 // port. --levels gives each port a peak level of its own in dBFS (-120 to +20, or off), one per
@@ -13,6 +11,7 @@
 // to each port's level, RATE times a second (a triangle in decibels), for a meter that keeps
 // moving; without --seconds it plays until interrupted. It prints one line once every target is
 // connected, so a caller can wait for it. Usage errors exit with status 2, JACK errors with 1.
+#include "tools/common/Usage.h"
 #include "tools/tone/ToneOptions.h"
 
 #include <jack/jack.h>
@@ -27,7 +26,6 @@
 
 namespace
 {
-constexpr int usageError = 2;
 constexpr int jackError = 1;
 constexpr double twoPi = 6.283185307179586;
 
@@ -121,14 +119,16 @@ std::string describeLoudness (const glow::ToneOptions& options)
 
 int main (int argc, char** argv)
 {
+    const glow::Usage usage { "glowstack-tone", glow::ToneOptions::usage };
+
+    if (usage.answersHelp (argc, argv))
+        return glow::Usage::helpStatus;
+
     glow::ToneOptions options;
     std::string error;
 
     if (! glow::ToneOptions::parse (argc, argv, options, error))
-    {
-        std::fprintf (stderr, "glowstack-tone: %s\n%s\n", error.c_str(), glow::ToneOptions::usage);
-        return usageError;
-    }
+        return usage.refuse (error);
 
     // Blocked before JACK starts its threads, so that they inherit the mask and only sigwait sees
     // the signals.
