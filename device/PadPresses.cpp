@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "device/PadPresses.h"
 
+#include "device/LaunchpadProtocol.h"
+
 namespace glow
 {
 
 namespace
 {
-    static_assert (std::atomic<std::uint64_t>::is_always_lock_free);
+    static_assert (std::atomic<PadSet>::is_always_lock_free);
     static_assert (std::atomic<bool>::is_always_lock_free);
 
     constexpr std::uint8_t noteOnChannel1 = 0x90;
@@ -33,8 +35,11 @@ void PadPresses::process (const std::uint8_t* bytes, int size) noexcept
 
     if (status == noteOnChannel1)
     {
-        if (const auto bit = bitOfPad (number); bit >= 0)
-            pressedPads.fetch_or (std::uint64_t { 1 } << bit, std::memory_order_relaxed);
+        // Any number but a grid pad's lies outside the grid: a side button, a top button, the logo.
+        const auto pad = padAt (XYLayout::rowOfNote ((std::uint8_t) number), XYLayout::colOfNote ((std::uint8_t) number));
+
+        if (pad != 0)
+            pressedPads.fetch_or (pad, std::memory_order_relaxed);
     }
     else if (status == controllerChannel1 && number == clearAllController)
     {
@@ -45,22 +50,6 @@ void PadPresses::process (const std::uint8_t* bytes, int size) noexcept
 PadPresses::Taken PadPresses::take() noexcept
 {
     return { pressedPads.exchange (0, std::memory_order_relaxed), clearAllPressed.exchange (false, std::memory_order_relaxed) };
-}
-
-int PadPresses::bitOfPad (int padNumber) noexcept
-{
-    const auto row = padNumber / 10;
-    const auto column = padNumber % 10;
-
-    if (row < 1 || row > 8 || column < 1 || column > 8)
-        return -1;
-
-    return (row - 1) * 8 + (column - 1);
-}
-
-int PadPresses::padOfBit (int bit) noexcept
-{
-    return (bit / 8 + 1) * 10 + bit % 8 + 1;
 }
 
 } // namespace glow

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/PadGeometry.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -25,14 +27,12 @@ namespace glow
 class PadPresses
 {
 public:
-    // The pads pressed since the last take, one bit per pad: bit (row - 1) * 8 + (column - 1) for
-    // pad number row * 10 + column (row 1 at the bottom, column 1 at the left, as the device counts).
+    // What was pressed since the last take: the grid pads, by the cell they light (row 0 at the
+    // top, as the pictures sent to the device count), and whether the clear-all button was.
     struct Taken
     {
-        std::uint64_t pads = 0;
+        PadSet pads = 0;
         bool resetAll = false;
-
-        bool isEmpty() const noexcept { return pads == 0 && ! resetAll; }
     };
 
     static constexpr int clearAllController = 89;
@@ -48,14 +48,8 @@ public:
     // Message thread: the presses since the last take, forgotten by taking them.
     Taken take() noexcept;
 
-    // The bit of a grid pad number 11..88; -1 for any other number.
-    static int bitOfPad (int padNumber) noexcept;
-
-    // The pad number of a bit 0..63; the inverse of bitOfPad.
-    static int padOfBit (int bit) noexcept;
-
 private:
-    std::atomic<std::uint64_t> pressedPads { 0 };
+    std::atomic<PadSet> pressedPads { 0 };
     std::atomic<bool> clearAllPressed { false };
 };
 

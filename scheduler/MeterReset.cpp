@@ -1,30 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "scheduler/MeterReset.h"
 
+#include "device/PadGeometry.h"
+
 namespace glow
 {
 
-MeterReset::MeterReset (AppProcessor& processorToUse, DawPort& dawPortToUse)
-    : processor (processorToUse)
-    , dawPort (dawPortToUse)
+MeterReset::MeterReset (Meters audioMetersToUse, Meters dawStripsToUse, std::function<bool()> isDawModeToUse)
+    : audioMeters (std::move (audioMetersToUse))
+    , dawStrips (std::move (dawStripsToUse))
+    , isDawMode (std::move (isDawModeToUse))
 {
 }
 
-bool MeterReset::applyPresses (PadPresses::Taken presses)
+void MeterReset::applyPresses (PadPresses::Taken presses, Orientation orientation)
 {
     if (presses.resetAll)
     {
         resetAllMeters();
-        return true;
+        return;
     }
 
-    const auto columns = columnsPressed (presses.pads, processor.getOrientation());
+    const auto columns = uprightColumnsUnder (presses.pads, orientation);
 
     for (int column = 0; column < 8; ++column)
         if ((columns >> column) & 1u)
             resetMeter (column);
-
-    return columns != 0;
 }
 
 void MeterReset::resetMeter (int uprightColumn)
@@ -32,37 +33,17 @@ void MeterReset::resetMeter (int uprightColumn)
     if (uprightColumn < 0 || uprightColumn > 7)
         return;
 
-    if (processor.isDawMode())
-        dawPort.resetMeter (uprightColumn);
-    else
-        processor.resetMeter (uprightColumn);
+    metersShown().resetMeter (uprightColumn);
 }
 
 void MeterReset::resetAllMeters()
 {
-    if (processor.isDawMode())
-        dawPort.resetAllMeters();
-    else
-        processor.resetAllMeters();
+    metersShown().resetAllMeters();
 }
 
-std::uint8_t MeterReset::columnsPressed (std::uint64_t pads, Orientation orientation) noexcept
+const MeterReset::Meters& MeterReset::metersShown() const
 {
-    std::uint8_t columns = 0;
-
-    for (int bit = 0; bit < 64; ++bit)
-    {
-        if (((pads >> bit) & 1u) == 0)
-            continue;
-
-        const auto pad = (std::uint8_t) PadPresses::padOfBit (bit);
-        const auto column = uprightColumnAt (XYLayout::rowOfNote (pad), XYLayout::colOfNote (pad), orientation);
-
-        if (column >= 0)
-            columns = (std::uint8_t) (columns | (1u << column));
-    }
-
-    return columns;
+    return isDawMode() ? dawStrips : audioMeters;
 }
 
 } // namespace glow

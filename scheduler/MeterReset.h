@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "daw/DawPort.h"
+#include "device/Orientation.h"
 #include "device/PadPresses.h"
-#include "processor/AppProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
 
 namespace glow
 {
@@ -13,32 +16,50 @@ namespace glow
 // of that column. A clear takes a meter's held peak back to its current level and its latched
 // clip away.
 //
-// A press comes in the device's coordinates and is turned back by the orientation shown to the
-// column of the upright picture (so a meter that grows from the left is a row of pads). In audio
-// mode the processor finds the meter of that column by the meter style; in DAW mode column n is
-// strip n. The mode is the one the processor applies, which is the one the pads show.
+// It only routes: a column of the upright picture goes to the audio meters or to the DAW strips
+// (column n is strip n), by the mode the pads show; the audio side finds the meter of a column by
+// its meter style.
 //
-// Message thread only. The processor and the DAW port outlive it.
+// Message thread only. The meters the callables reach outlive it.
 class MeterReset
 {
 public:
-    MeterReset (AppProcessor& processor, DawPort& dawPort);
+    // One side's meters: clear the meter in an upright column 0..7, or all of them.
+    struct Meters
+    {
+        std::function<void (int uprightColumn)> resetMeter;
+        std::function<void()> resetAllMeters;
+    };
 
-    // Once a tick, with the presses taken since the last. A pad pressed in several places of one
-    // meter clears it once. True when anything was cleared.
-    bool applyPresses (PadPresses::Taken presses);
+    // The meters of anything that clears its own by these two names.
+    template <typename Owner>
+    static Meters metersOf (Owner& owner)
+    {
+        Meters meters;
+        meters.resetMeter = [&owner] (int uprightColumn)
+        { owner.resetMeter (uprightColumn); };
+        meters.resetAllMeters = [&owner]
+        { owner.resetAllMeters(); };
+        return meters;
+    }
+
+    MeterReset (Meters audioMeters, Meters dawStrips, std::function<bool()> isDawMode);
+
+    // Once a tick, with the presses taken since the last and the orientation the pads show. A
+    // meter pressed in several places is cleared once.
+    void applyPresses (PadPresses::Taken presses, Orientation orientation);
 
     // The meter in this column (0..7) of the upright picture; any other column does nothing.
     void resetMeter (int uprightColumn);
 
     void resetAllMeters();
 
-    // The upright columns under the pressed pads, bit c for column c, in this orientation.
-    static std::uint8_t columnsPressed (std::uint64_t pads, Orientation orientation) noexcept;
-
 private:
-    AppProcessor& processor;
-    DawPort& dawPort;
+    const Meters& metersShown() const;
+
+    Meters audioMeters;
+    Meters dawStrips;
+    std::function<bool()> isDawMode;
 
     JUCE_DECLARE_NON_COPYABLE (MeterReset)
 };

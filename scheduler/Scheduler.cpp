@@ -12,7 +12,10 @@ Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppP
     , processor (processorToUse)
     , pump (launchpadToUse)
     , modeSwitch (dawPortToUse, pump, processorToUse, std::move (dawPortName))
-    , meterReset (processorToUse, dawPortToUse)
+    , meterReset (MeterReset::metersOf (processorToUse),
+                  MeterReset::metersOf (dawPortToUse),
+                  [&processorToUse]
+                  { return processorToUse.isDawMode(); })
     , housekeeping (dawPortToUse, pump)
 {
 }
@@ -108,7 +111,7 @@ bool Scheduler::tick (int elapsedTicks)
     const auto wasDaw = isDawMode();
     modeSwitch.follow (windowEnded);
     // A clear is no work of its own: what it changes on the pads is sent like any other change.
-    meterReset.applyPresses (launchpad.takePresses());
+    meterReset.applyPresses (launchpad.takePresses(), processor.getOrientation());
 
     if (isDawMode())
         return showDawPicture() || ! wasDaw;

@@ -13,11 +13,14 @@ std::vector<juce::MidiMessage> pressStream()
 {
     std::vector<juce::MidiMessage> messages;
 
-    for (int bit = 0; bit < 64; ++bit)
+    for (int row = 0; row < 8; ++row)
     {
-        const auto pad = glow::PadPresses::padOfBit (bit);
-        messages.push_back (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 127));
-        messages.push_back (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 0));
+        for (int column = 0; column < 8; ++column)
+        {
+            const auto pad = glow::XYLayout::note (row, column);
+            messages.push_back (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 127));
+            messages.push_back (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 0));
+        }
     }
 
     messages.push_back (juce::MidiMessage::controllerEvent (1, 89, 127));

@@ -9,30 +9,22 @@
 using namespace glow;
 using glow::test::ScopedAllocationCounter;
 
-namespace
-{
-std::uint64_t padBit (int pad)
-{
-    return std::uint64_t { 1 } << PadPresses::bitOfPad (pad);
-}
-} // namespace
-
 // What a Launchpad sends, and what of it counts: only grid-pad presses on channel 1 and the
-// clear-all button pressed.
+// clear-all button pressed. A pad is recorded at the cell it lights, row 0 at the top.
 TEST (PadPresses, OnlyPadPressesAndTheClearAllButtonCount)
 {
     struct Case
     {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        std::uint64_t pads;
+        PadSet pads;
         bool resetAll;
     };
 
     const Case cases[] = {
-        { "bottom-left pad", { 0x90, 11, 127 }, padBit (11), false },
-        { "top-right pad, softest press", { 0x90, 88, 1 }, padBit (88), false },
-        { "a pad in the middle", { 0x90, 45, 64 }, padBit (45), false },
+        { "bottom-left pad", { 0x90, 11, 127 }, padAt (7, 0), false },
+        { "top-right pad, softest press", { 0x90, 88, 1 }, padAt (0, 7), false },
+        { "a pad in the middle", { 0x90, 45, 64 }, padAt (4, 4), false },
         { "clear all pressed", { 0xB0, 89, 127 }, 0, true },
         { "clear all, any value above 0", { 0xB0, 89, 1 }, 0, true },
         { "clear all released", { 0xB0, 89, 0 }, 0, false },
@@ -71,25 +63,32 @@ TEST (PadPresses, OnlyPadPressesAndTheClearAllButtonCount)
     }
 }
 
-TEST (PadPresses, EveryGridPadHasItsOwnBitAndTakingForgetsThem)
+// A press names the cell the pad lights when the device is sent a picture.
+TEST (PadPresses, EveryGridPadIsRecordedAtTheCellItLightsAndTakingForgetsThem)
 {
-    PadPresses presses;
-    std::uint64_t expected = 0;
+    PadPresses all;
+    PadSet expected = 0;
 
-    for (int row = 1; row <= 8; ++row)
+    for (int row = 0; row < 8; ++row)
     {
-        for (int column = 1; column <= 8; ++column)
+        for (int column = 0; column < 8; ++column)
         {
-            const auto pad = row * 10 + column;
-            EXPECT_EQ (PadPresses::padOfBit (PadPresses::bitOfPad (pad)), pad);
-            presses.process (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 127));
-            expected |= padBit (pad);
+            const auto pad = XYLayout::note (row, column);
+            PadPresses one;
+            one.process (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 127));
+            EXPECT_EQ (one.take().pads, padAt (row, column)) << "pad " << (int) pad;
+
+            all.process (juce::MidiMessage::noteOn (1, pad, (std::uint8_t) 127));
+            expected |= padAt (row, column);
         }
     }
 
-    EXPECT_EQ (expected, ~std::uint64_t { 0 }) << "64 pads, 64 distinct bits";
-    EXPECT_EQ (presses.take().pads, expected);
-    EXPECT_TRUE (presses.take().isEmpty());
+    EXPECT_EQ (expected, ~PadSet { 0 }) << "64 pads, 64 distinct cells";
+    EXPECT_EQ (all.take().pads, expected);
+
+    const auto afterTaking = all.take();
+    EXPECT_EQ (afterTaking.pads, PadSet { 0 });
+    EXPECT_FALSE (afterTaking.resetAll);
 }
 
 // A flood costs an atomic or per message: nothing allocated, and presses of one pad between two
@@ -115,6 +114,6 @@ TEST (PadPresses, AFloodAllocatesNothingAndCollapsesIntoOnePress)
     }
 
     const auto taken = presses.take();
-    EXPECT_EQ (taken.pads, padBit (34));
+    EXPECT_EQ (taken.pads, padAt (5, 3));
     EXPECT_TRUE (taken.resetAll);
 }

@@ -264,7 +264,7 @@ TEST_F (LaunchpadLinkTest, TheLaunchpadsInputFollowsTheOutput)
     {
         ports.pressOnLaunchpad (pad, true);
         ports.waitUntilDelivered();
-        return link.takePresses().pads == (std::uint64_t { 1 } << PadPresses::bitOfPad (pad));
+        return link.takePresses().pads == padAt (XYLayout::rowOfNote ((std::uint8_t) pad), XYLayout::colOfNote ((std::uint8_t) pad));
     };
 
     takeOver();

@@ -1,138 +1,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pad presses from the emulated Launchpad, through the link's input, turned back by the
-// orientation to the meter under the pad and cleared: in DAW mode the DAW strip of that column.
-#include "device/Orientation.h"
+// Presses and preview clicks routed to the meters of the mode shown, with both sides' meters
+// replaced by recorders.
 #include "scheduler/MeterReset.h"
-#include "tests/app/PartsFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
 using namespace glow;
-using namespace glow::test;
 
-class MeterResetTest : public PartsFixture
+using Resets = std::vector<std::string>;
+
+class MeterResetTest : public ::testing::Test
 {
 protected:
-    // DAW mode with every strip holding a peak of code 12 over a level of code 2.
-    void startWithHeldPeaks()
+    MeterReset::Meters recorder (const std::string& side)
     {
-        startDevices (true);
-        audioProcessor.setDawMode (true);
-        ASSERT_TRUE (dawPort->open (VirtualMidiPorts::dawPortName));
-        dawPort->setPeakHoldSeconds (std::numeric_limits<double>::infinity());
-
-        for (int strip = 0; strip < 8; ++strip)
-            fromDaw ({ 0xD0, strip * 16 + 12 });
-
-        ports.waitUntilDelivered();
-        dawPort->picture();
-        advanceClock (200.0);
-
-        for (int strip = 0; strip < 8; ++strip)
-            fromDaw ({ 0xD0, strip * 16 + 2 });
-
-        ports.waitUntilDelivered();
-        dawPort->picture();
+        MeterReset::Meters meters;
+        meters.resetMeter = [this, side] (int column)
+        { resets.push_back (side + " " + std::to_string (column)); };
+        meters.resetAllMeters = [this, side]
+        { resets.push_back (side + " all"); };
+        return meters;
     }
 
-    // The strips whose held peak is back at the level, bit n for strip n.
-    int clearedStrips() const
+    // The presses the device reports for these programmer-layout numbers (row from the bottom,
+    // then column): a note for a grid pad, a controller for a round button.
+    static PadPresses::Taken pressed (const std::vector<int>& numbers)
     {
-        int strips = 0;
+        PadPresses presses;
 
-        for (int strip = 0; strip < 8; ++strip)
-            if (dawPort->getMeterPicture().getMarks (strip).heldLevel < 12.0)
-                strips |= 1 << strip;
+        for (const auto number : numbers)
+        {
+            const auto isButton = number > 90 || number % 10 == 9;
+            presses.process (isButton ? juce::MidiMessage::controllerEvent (1, number, 127)
+                                      : juce::MidiMessage::noteOn (1, number, (std::uint8_t) 127));
+        }
 
-        return strips;
+        return presses.take();
     }
 
-    void press (int number)
-    {
-        ports.pressOnLaunchpad (number, true);
-        ports.pressOnLaunchpad (number, false);
-        ports.waitUntilDelivered();
-    }
-
-    void TearDown() override
-    {
-        if (dawPort != nullptr)
-            dawPort->close();
-
-        PartsFixture::TearDown();
-    }
+    Resets resets;
+    bool dawMode = true;
+    MeterReset meterReset { recorder ("audio"), recorder ("daw"), [this]
+                            { return dawMode; } };
 };
 } // namespace
 
-// Pads by their programmer-layout number (row from the bottom, then column); the DAW strip under
-// each in the orientation shown.
+// The meter shown under each pad in the orientation shown: in DAW mode column n is strip n.
 TEST_F (MeterResetTest, APressClearsTheMeterShownUnderThePad)
 {
     struct Case
     {
+        bool daw;
         Orientation orientation;
         std::vector<int> pads;
-        int strips; // bit n: strip n cleared
+        Resets resets;
     };
 
     const Case cases[] = {
-        { Orientation::bottomToTop, { 11 }, 1 << 0 },
-        { Orientation::bottomToTop, { 81 }, 1 << 0 },
-        { Orientation::bottomToTop, { 35, 88 }, 1 << 4 | 1 << 7 },
-        { Orientation::topToBottom, { 11 }, 1 << 7 },
-        { Orientation::topToBottom, { 88 }, 1 << 0 },
-        { Orientation::leftToRight, { 81, 88 }, 1 << 0 },
-        { Orientation::leftToRight, { 11 }, 1 << 7 },
-        { Orientation::leftToRight, { 55 }, 1 << 3 },
-        { Orientation::rightToLeft, { 11, 18 }, 1 << 0 },
-        { Orientation::rightToLeft, { 81 }, 1 << 7 },
-        { Orientation::bottomToTop, { 19, 91, 98, 99 }, 0 }, // buttons, and no pad at all
-        { Orientation::bottomToTop, { 89 }, 0xFF },          // clear all
+        { true, Orientation::bottomToTop, { 11 }, { "daw 0" } },
+        { true, Orientation::bottomToTop, { 81 }, { "daw 0" } },
+        { true, Orientation::bottomToTop, { 35, 88 }, { "daw 4", "daw 7" } },
+        { true, Orientation::topToBottom, { 11 }, { "daw 7" } },
+        { true, Orientation::topToBottom, { 88 }, { "daw 0" } },
+        { true, Orientation::leftToRight, { 81, 88 }, { "daw 0" } }, // one meter, cleared once
+        { true, Orientation::leftToRight, { 11 }, { "daw 7" } },
+        { true, Orientation::leftToRight, { 55 }, { "daw 3" } },
+        { true, Orientation::rightToLeft, { 11, 18 }, { "daw 0" } },
+        { true, Orientation::rightToLeft, { 81 }, { "daw 7" } },
+        { true, Orientation::bottomToTop, { 19, 91, 98, 99 }, {} }, // buttons, and no pad at all
+        { true, Orientation::bottomToTop, { 89 }, { "daw all" } },
+        { true, Orientation::bottomToTop, { 89, 35 }, { "daw all" } }, // clearing all covers the pad
+        { false, Orientation::rightToLeft, { 11, 81 }, { "audio 0", "audio 7" } },
+        { false, Orientation::topToBottom, { 89 }, { "audio all" } },
     };
 
     for (const auto& c : cases)
     {
-        startWithHeldPeaks();
-        setParameter (ids::orientation, (float) c.orientation);
-        MeterReset meterReset { audioProcessor, *dawPort };
-
-        for (const auto pad : c.pads)
-            press (pad);
-
-        EXPECT_EQ (meterReset.applyPresses (link->takePresses()), c.strips != 0) << "pads " << c.pads.front();
-        EXPECT_EQ (clearedStrips(), c.strips) << "pads " << c.pads.front() << ", orientation " << (int) c.orientation;
-
-        dawPort->close();
-        dawPort.reset();
-        link.reset();
-        ports.chooseLaunchpad ({});
+        dawMode = c.daw;
+        resets.clear();
+        meterReset.applyPresses (pressed (c.pads), c.orientation);
+        EXPECT_EQ (resets, c.resets) << "pads " << c.pads.front() << ", orientation " << (int) c.orientation;
     }
 }
 
-// The editor's preview names the upright column itself; in audio mode nothing reaches the DAW
-// strips (the processor clears its own meters).
-TEST_F (MeterResetTest, AColumnOfThePreviewClearsItsMeterInTheModeApplied)
+// The editor's preview names the upright column itself; the mode is the one shown at each call.
+TEST_F (MeterResetTest, AColumnOfThePreviewClearsItsMeterInTheModeShown)
 {
-    startWithHeldPeaks();
-    MeterReset meterReset { audioProcessor, *dawPort };
-
     meterReset.resetMeter (5);
-    EXPECT_EQ (clearedStrips(), 1 << 5);
+    EXPECT_EQ (resets, Resets { "daw 5" });
 
     meterReset.resetMeter (8);
     meterReset.resetMeter (-1);
-    EXPECT_EQ (clearedStrips(), 1 << 5);
+    EXPECT_EQ (resets, Resets { "daw 5" });
 
-    audioProcessor.setDawMode (false);
+    dawMode = false;
     meterReset.resetMeter (2);
     meterReset.resetAllMeters();
-    EXPECT_EQ (clearedStrips(), 1 << 5);
+    EXPECT_EQ (resets, (Resets { "daw 5", "audio 2", "audio all" }));
 
-    audioProcessor.setDawMode (true);
+    dawMode = true;
     meterReset.resetAllMeters();
-    EXPECT_EQ (clearedStrips(), 0xFF);
+    EXPECT_EQ (resets, (Resets { "daw 5", "audio 2", "audio all", "daw all" }));
 }

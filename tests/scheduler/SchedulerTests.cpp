@@ -224,7 +224,7 @@ TEST_F (SchedulerTest, AFloodOfPressesLosesNoLedUpdate)
                        {
                            for (int i = 0; i < 10000 && flooding.load(); ++i)
                            {
-                               const auto number = i % 65 == 64 ? PadPresses::clearAllController : PadPresses::padOfBit (i % 64);
+                               const auto number = i % 65 == 64 ? PadPresses::clearAllController : XYLayout::note (i % 64 / 8, i % 8);
                                ports.pressOnLaunchpad (number, true);
                                ports.pressOnLaunchpad (number, false);
                            } });
