@@ -4,9 +4,9 @@
 namespace glow
 {
 
-MeterReset::MeterReset (AppProcessor& processorToUse, DawPort& dawPortToUse)
+MeterReset::MeterReset (AppProcessor& processorToUse, DawSurface& dawSurfaceToUse)
     : processor (processorToUse)
-    , dawPort (dawPortToUse)
+    , dawSurface (dawSurfaceToUse)
 {
 }
 
@@ -33,7 +33,7 @@ void MeterReset::resetMeter (int uprightColumn)
         return;
 
     if (processor.isDawMode())
-        dawPort.resetMeter (uprightColumn);
+        dawSurface.resetMeter (uprightColumn);
     else
         processor.resetMeter (uprightColumn);
 }
@@ -41,7 +41,7 @@ void MeterReset::resetMeter (int uprightColumn)
 void MeterReset::resetAllMeters()
 {
     if (processor.isDawMode())
-        dawPort.resetAllMeters();
+        dawSurface.resetAllMeters();
     else
         processor.resetAllMeters();
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "device/PadPresses.h"
 #include "processor/AppProcessor.h"
 
@@ -18,11 +18,11 @@ namespace glow
 // mode the processor finds the meter of that column by the meter style; in DAW mode column n is
 // strip n. The mode is the one the processor applies, which is the one the pads show.
 //
-// Message thread only. The processor and the DAW port outlive it.
+// Message thread only. The processor and the DAW surface outlive it.
 class MeterReset
 {
 public:
-    MeterReset (AppProcessor& processor, DawPort& dawPort);
+    MeterReset (AppProcessor& processor, DawSurface& dawSurface);
 
     // Once a tick, with the presses taken since the last. A pad pressed in several places of one
     // meter clears it once. True when anything was cleared.
@@ -38,7 +38,7 @@ public:
 
 private:
     AppProcessor& processor;
-    DawPort& dawPort;
+    DawSurface& dawSurface;
 
     JUCE_DECLARE_NON_COPYABLE (MeterReset)
 };

@@ -23,20 +23,20 @@ protected:
         startDevices (true);
         audioProcessor.setDawMode (true);
         ASSERT_TRUE (dawPort->open (VirtualMidiPorts::dawPortName));
-        dawPort->setPeakHoldSeconds (std::numeric_limits<double>::infinity());
+        dawSurface->applyMarks ({ std::numeric_limits<double>::infinity(), false });
 
         for (int strip = 0; strip < 8; ++strip)
             fromDaw ({ 0xD0, strip * 16 + 12 });
 
         ports.waitUntilDelivered();
-        dawPort->picture();
+        dawSurface->picture();
         advanceClock (200.0);
 
         for (int strip = 0; strip < 8; ++strip)
             fromDaw ({ 0xD0, strip * 16 + 2 });
 
         ports.waitUntilDelivered();
-        dawPort->picture();
+        dawSurface->picture();
     }
 
     // The strips whose held peak is back at the level, bit n for strip n.
@@ -45,7 +45,7 @@ protected:
         int strips = 0;
 
         for (int strip = 0; strip < 8; ++strip)
-            if (dawPort->getMeterPicture().getMarks (strip).heldLevel < 12.0)
+            if (dawSurface->getMeterPicture().getStrip (strip).getMarks().heldLevel < 12.0)
                 strips |= 1 << strip;
 
         return strips;
@@ -98,7 +98,7 @@ TEST_F (MeterResetTest, APressClearsTheMeterShownUnderThePad)
     {
         startWithHeldPeaks();
         setParameter (ids::orientation, (float) c.orientation);
-        MeterReset meterReset { audioProcessor, *dawPort };
+        MeterReset meterReset { audioProcessor, *dawSurface };
 
         for (const auto pad : c.pads)
             press (pad);
@@ -108,6 +108,7 @@ TEST_F (MeterResetTest, APressClearsTheMeterShownUnderThePad)
 
         dawPort->close();
         dawPort.reset();
+        dawSurface.reset();
         link.reset();
         ports.chooseLaunchpad ({});
     }
@@ -118,7 +119,7 @@ TEST_F (MeterResetTest, APressClearsTheMeterShownUnderThePad)
 TEST_F (MeterResetTest, AColumnOfThePreviewClearsItsMeterInTheModeApplied)
 {
     startWithHeldPeaks();
-    MeterReset meterReset { audioProcessor, *dawPort };
+    MeterReset meterReset { audioProcessor, *dawSurface };
 
     meterReset.resetMeter (5);
     EXPECT_EQ (clearedStrips(), 1 << 5);
