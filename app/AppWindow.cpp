@@ -32,7 +32,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
         ownedPorts = std::make_unique<JuceMidiPorts> (pluginHolder->deviceManager);
 
     ports = portsToUse != nullptr ? portsToUse : ownedPorts.get();
-    dawPort = std::make_unique<DawPort> (*ports);
+    dawPort = std::make_unique<DawPort> (*ports, dawSurface);
     launchpad = std::make_unique<LaunchpadLink> (*ports);
 
     editorContext.midiPorts = ports;
@@ -51,7 +51,7 @@ AppWindow::AppWindow (MidiPorts* portsToUse)
     auto& processor = *getProcessor();
     processor.setEditorContext (&editorContext);
 
-    scheduler = std::make_unique<Scheduler> (*launchpad, *dawPort, processor, [this]
+    scheduler = std::make_unique<Scheduler> (*launchpad, *dawPort, dawSurface, processor, [this]
                                              { return readDawPortName(); });
     scheduler->setEventPump ([]
                              { QueuedXEvents::dispatch(); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "device/MidiPorts.h"
 #include "launchpad/LaunchpadLink.h"
 #include "processor/AppProcessor.h"
@@ -24,9 +25,9 @@ namespace glow
 
 // The application's one window and the owner of every long-lived object: the plug-in holder (with
 // the processor, the audio device manager and the ".settings" file), the ".mcu" settings file, the
-// Launchpad link, the DAW port and the output scheduler, whose timer the window starts. It follows
-// the port layer's change broadcast (a Launchpad chosen in the editor is taken over) and shuts
-// everything down in order.
+// Launchpad link, the DAW surface and the DAW port that feeds it, and the output scheduler, whose
+// timer the window starts. It follows the port layer's change broadcast (a Launchpad chosen in the
+// editor is taken over) and shuts everything down in order.
 //
 // Message thread only.
 class AppWindow : public juce::DocumentWindow,
@@ -58,6 +59,7 @@ public:
     // What tests and the simulator look at.
     Scheduler& getScheduler() noexcept { return *scheduler; }
     DawPort& getDawPort() noexcept { return *dawPort; }
+    DawSurface& getDawSurface() noexcept { return dawSurface; }
     const LaunchpadLink& getLaunchpadLink() const noexcept { return *launchpad; }
     juce::PropertiesFile& getDawSettings() const noexcept { return settingsFiles.getDawSettings(); }
 
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<MidiPorts> ownedPorts;
     MidiPorts* ports = nullptr;
+    DawSurface dawSurface; // before the port, which feeds it from its input thread
     std::unique_ptr<DawPort> dawPort;
     std::unique_ptr<LaunchpadLink> launchpad;
     EditorContext editorContext;

@@ -12,10 +12,9 @@ namespace
     const juce::String& dash = LogText::dash;
 } // namespace
 
-DawPort::DawPort (MidiPorts& portsToUse)
+DawPort::DawPort (MidiPorts& portsToUse, DawSurface& surfaceToUse)
     : ports (portsToUse)
-    , clock ([]
-             { return juce::Time::getMillisecondCounterHiRes(); })
+    , surface (surfaceToUse)
 {
 }
 
@@ -23,12 +22,6 @@ DawPort::~DawPort()
 {
     if (input != nullptr)
         input->stop();
-}
-
-void DawPort::setClock (Clock newClock)
-{
-    jassert (input == nullptr);
-    clock = std::move (newClock);
 }
 
 //==============================================================================
@@ -48,8 +41,7 @@ bool DawPort::open (const juce::String& portName)
     if (isLaunchpadDevice (portName, outputs))
         return reportFailure ("BLOCKED: refusing to open \"" + portName + "\" as MCU port " + dash + " it is already the Launchpad output device.");
 
-    // A new connection: the host may be another, or restarted, and asks again who the surface is.
-    handshake.reset();
+    surface.beginConnection();
     input = ports.openInput (inputId, *this);
 
     if (input == nullptr)
@@ -65,7 +57,7 @@ bool DawPort::open (const juce::String& portName)
 // there while it is open.
 bool DawPort::openOwn (const juce::String& portName)
 {
-    handshake.reset();
+    surface.beginConnection();
     input = ports.createInput (portName, *this);
 
     if (input == nullptr)
@@ -170,7 +162,7 @@ bool DawPort::isListed() const
 // A host that asks for the surface waits for these answers before it sends any meter.
 void DawPort::answerHandshake()
 {
-    handshake.takePendingAnswers ([this] (McuHandshake::Pending pending)
+    surface.takeHandshakeAnswers ([this] (McuHandshake::Pending pending)
                                   { answer (pending); });
 }
 
@@ -196,16 +188,10 @@ juce::String DawPort::describeIdentity (McuHandshake::Pending pending)
     return " as " + McuHandshake::describeModel (pending.model);
 }
 
-Grid8x8 DawPort::picture() noexcept
-{
-    meterPicture.latchOverloads (meters.takeOverloadsSet());
-    return meterPicture.paint (meters, clock());
-}
-
 //==============================================================================
 void DawPort::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    const auto nowMs = clock();
+    const auto nowMs = surface.now();
     midiRingPush (message, nowMs);
     inboundCount.fetch_add (1, std::memory_order_relaxed);
 
@@ -217,10 +203,7 @@ void DawPort::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
             logT ("PROBE[" + juce::String (probeCount + 1 - remaining) + "/" + juce::String (probeCount) + "] " + juce::String::toHexString (message.getRawData(), message.getRawDataSize(), 1));
     }
 
-    if (McuMeters::accepts (message))
-        meters.process (message, nowMs);
-    else
-        handshake.noteRequest (message);
+    surface.receive (message, nowMs);
 }
 
 } // namespace glow

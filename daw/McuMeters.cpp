@@ -45,15 +45,6 @@ bool McuMeters::accepts (const juce::MidiMessage& message) noexcept
     return isMeterMessage (message) || isArmMessage (message);
 }
 
-void McuMeters::process (const juce::MidiMessage& message) noexcept
-{
-    // The clock is read only for the meter messages that keep it.
-    if (isMeterMessage (message))
-        processMeter (message, juce::Time::getMillisecondCounterHiRes());
-    else if (isArmMessage (message))
-        processNote (message);
-}
-
 void McuMeters::process (const juce::MidiMessage& message, double nowMs) noexcept
 {
     if (isMeterMessage (message))

@@ -42,15 +42,12 @@ public:
     // its end. Any thread.
     static bool accepts (const juce::MidiMessage& message) noexcept;
 
-    // MIDI input thread. Note on/off for notes 0..7 arm or disarm that strip and leave its level
-    // alone (a host keeps metering an armed track's input); channel pressure carries a strip in
-    // bits 6..4 and a code in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it,
-    // and the time of every such message is kept (from the high-resolution millisecond counter,
-    // read only for meter messages). Every message that accepts refuses is ignored. Never
-    // allocates or locks.
-    void process (const juce::MidiMessage& message) noexcept;
-
-    // As above, with the time of arrival given in milliseconds on the same clock.
+    // MIDI input thread, with the message's time of arrival in milliseconds on the picture's
+    // clock. Note on/off for notes 0..7 arm or disarm that strip and leave its level alone (a host
+    // keeps metering an armed track's input); channel pressure carries a strip in bits 6..4 and a
+    // code in bits 3..0: 0..13 is the level, 14 sets the overload, 15 clears it, and the time of
+    // every such message is kept. Every message that accepts refuses is ignored. Never allocates
+    // or locks.
     void process (const juce::MidiMessage& message, double nowMs) noexcept;
 
     // Any thread. Strips outside 0..7 read as code 0 at time 0, and false.
@@ -70,7 +67,7 @@ private:
     std::array<std::atomic<std::uint64_t>, numStrips> levels {}; // stamped meter codes (stamp)
     std::array<std::atomic<bool>, numStrips> clip {};
     std::array<std::atomic<bool>, numStrips> armed {};
-    std::atomic<double> lastMessageMs { 0.0 }; // 0: no meter message since construction
+    std::atomic<double> lastMessageMs { 0.0 };    // 0: no meter message since construction
     std::atomic<std::uint8_t> overloadsSet { 0 }; // bit n: strip n's overload was set since the last take
 
     // A strip's code and its time of arrival in one word: the code in the low 8 bits, whole

@@ -3,13 +3,14 @@
 // MIDI driver cuts a wire's stream (or handed over whole, as a virtual port may hand any message,
 // even one cut short), each message goes through the DAW port's inbound path (the ring, the
 // counters, the routing to the meters or the handshake); timer ticks then answer the handshake,
-// paint the meters' picture and turn it into the DAW frame buffer, at a clock the input controls.
-// The scheduler is not built: the DAW port and a frame buffer are driven the way its DAW tick
-// drives them.
+// paint the surface's picture and turn it into the DAW frame buffer, at a clock the input controls.
+// The scheduler is not built: the DAW port, its surface and a frame buffer are driven the way its
+// DAW tick drives them.
 //
 // Property: nothing crashes or trips a sanitizer, the meters' levels stay meter codes, and every
 // LED message the frame buffer produces is a well-formed pad-lighting SysEx.
 #include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "daw/McuMeters.h"
 #include "daw/MidiRing.h"
 #include "device/LedFrame.h"
@@ -40,8 +41,9 @@ enum class Step
 struct DawPath
 {
     glow::VirtualMidiPorts ports;
-    glow::DawPort port { ports };
-    const glow::McuMeters& meters = port.getMeters();
+    glow::DawSurface surface;
+    glow::DawPort port { ports, surface };
+    const glow::McuMeters& meters = surface.getMeters();
     glow::LedFrame frame;
     glow::MidiByteParser parser;
     glow::Orientation orientation = glow::Orientation::bottomToTop;
@@ -49,8 +51,8 @@ struct DawPath
 
     DawPath()
     {
-        port.setClock ([this]
-                       { return nowMs; });
+        surface.setClock ([this]
+                          { return nowMs; });
     }
 
     void receive (const juce::MidiMessage& message)
@@ -66,7 +68,7 @@ struct DawPath
     void tick()
     {
         port.answerHandshake();
-        const auto picture = port.picture();
+        const auto picture = surface.picture();
         frame.setGrid (glow::turned (picture, orientation));
 
         for (const auto& row : picture)
@@ -75,7 +77,7 @@ struct DawPath
 
         for (int strip = 0; strip < glow::McuMeters::numStrips; ++strip)
         {
-            const auto level = port.getMeterPicture().getDisplayLevel (strip);
+            const auto level = surface.getMeterPicture().getStrip (strip).getDisplayLevel();
             require (std::isfinite (level) && level >= 0.0 && level <= glow::McuMeters::maxLevelCode,
                      "display level outside the meter codes");
         }

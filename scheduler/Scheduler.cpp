@@ -6,14 +6,15 @@
 namespace glow
 {
 
-Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, AppProcessor& processorToUse, DawPortName dawPortName)
+Scheduler::Scheduler (LaunchpadLink& launchpadToUse, DawPort& dawPortToUse, DawSurface& dawSurfaceToUse, AppProcessor& processorToUse, DawPortName dawPortName)
     : launchpad (launchpadToUse)
     , dawPort (dawPortToUse)
+    , dawSurface (dawSurfaceToUse)
     , processor (processorToUse)
     , pump (launchpadToUse)
     , modeSwitch (dawPortToUse, pump, processorToUse, std::move (dawPortName))
     , meterReset (MeterReset::metersOf (processorToUse),
-                  MeterReset::metersOf (dawPortToUse),
+                  MeterReset::metersOf (dawSurfaceToUse),
                   [&processorToUse]
                   { return processorToUse.isDawMode(); })
     , housekeeping (dawPortToUse, pump)
@@ -122,15 +123,14 @@ bool Scheduler::tick (int elapsedTicks)
 // DAW meters that are lit are falling, and keep the full rate until they are dark.
 bool Scheduler::showDawPicture()
 {
-    followDawMarks();
-    dawPicture = dawPort.picture();
+    dawSurface.applyMarks (dawMarks());
+    dawPicture = dawSurface.picture();
     return pump.pumpDaw (turned (dawPicture, processor.getOrientation())) || dawPicture != Grid8x8 {};
 }
 
-void Scheduler::followDawMarks()
+DawSurface::Marks Scheduler::dawMarks() const
 {
-    dawPort.setPeakHoldSeconds (processor.getPeakHoldSeconds());
-    dawPort.setOverloadLatch (processor.getClipMode() == ClipMode::latch);
+    return { processor.getPeakHoldSeconds(), processor.getClipMode() == ClipMode::latch };
 }
 
 } // namespace glow

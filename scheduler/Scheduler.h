@@ -2,6 +2,7 @@
 #pragma once
 
 #include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "device/TickRate.h"
 #include "launchpad/LaunchpadLink.h"
 #include "processor/AppProcessor.h"
@@ -21,15 +22,16 @@ namespace glow
 // everything else back; once a statistics window (housekeeping) the Launchpad's connection is
 // checked; the mode switch follows the "mode" parameter; the meters pressed on the Launchpad are
 // cleared; then the pump sends the current mode's
-// picture: the processor's LED messages in audio mode, the DAW port's picture, turned for the
-// device, in DAW mode.
+// picture: the processor's LED messages in audio mode, the DAW surface's picture with the marks
+// the processor's settings ask for, turned for the device, in DAW mode.
 //
 // Its timer ticks tickHz times a second while there is work: something sent or waiting, a takeover
 // under way, DAW meters lit or falling. After a second without any it ticks idleTickHz times a
 // second, each tick standing for the ticks' time since the last, until a tick finds work again or
 // a takeover starts. Statistics windows, checks and retries keep their pace either way.
 //
-// Message thread only. The link, the DAW port and the processor outlive the scheduler.
+// Message thread only. The link, the DAW port, the DAW surface and the processor outlive the
+// scheduler.
 class Scheduler : private juce::Timer
 {
 public:
@@ -40,7 +42,7 @@ public:
     static constexpr int idleAfterTicks = TickRate::idleAfterTicks;
     static constexpr int statisticsTicks = TickRate::statisticsTicks;
 
-    Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, AppProcessor& processor, DawPortName dawPortName);
+    Scheduler (LaunchpadLink& launchpad, DawPort& dawPort, DawSurface& dawSurface, AppProcessor& processor, DawPortName dawPortName);
     ~Scheduler() override;
 
     // Starts the timer.
@@ -73,9 +75,6 @@ public:
     // nothing of what it was sent before.
     void repaintLaunchpad();
 
-    // Opens the DAW port of that name (closing the one open first) and starts a blank DAW picture.
-    void openDawPort (const juce::String& name) { modeSwitch.openDawPort (name); }
-
     // The DAW meter picture of the last tick, upright: what the pads show in DAW mode before the
     // orientation turns it. Dark in audio mode.
     const Grid8x8& getDawPicture() const noexcept { return dawPicture; }
@@ -91,11 +90,12 @@ public:
 private:
     void timerCallback() override;
     bool showDawPicture();
-    void followDawMarks();
+    DawSurface::Marks dawMarks() const;
     void followWorkload (bool hadWork, int elapsedTicks = 1);
 
     LaunchpadLink& launchpad;
     DawPort& dawPort;
+    DawSurface& dawSurface;
     AppProcessor& processor;
     OutputPump pump;
     ModeSwitch modeSwitch;

@@ -173,7 +173,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
                  {
                      const auto message = dawMessage (round);
                      midiRingPush (message);
-                     meters.process (message); });
+                     meters.process (message, nowMs()); });
 
     std::vector<glow::MidiMsg> drained;
     int invalidMessages = 0;

@@ -37,7 +37,7 @@ void BM_McuMeterPictureWithClockTurned (benchmark::State& state)
     glow::McuMeters meters;
     glow::McuMeterPicture picture;
     const auto orientation = static_cast<glow::Orientation> (state.range (0));
-    meters.process (juce::MidiMessage::channelPressureChange (1, 0x3C)); // connected for 3 s
+    meters.process (juce::MidiMessage::channelPressureChange (1, 0x3C), juce::Time::getMillisecondCounterHiRes()); // connected for 3 s
 
     for (auto _ : state)
     {

@@ -46,7 +46,7 @@ BENCHMARK (BM_McuMetersProcessMeterMessage);
 void BM_McuMetersProcessMeterMessageWithClock (benchmark::State& state)
 {
     runStream (state, meterStream(), [] (glow::McuMeters& r, const juce::MidiMessage& m)
-               { r.process (m); });
+               { r.process (m, juce::Time::getMillisecondCounterHiRes()); });
 }
 BENCHMARK (BM_McuMetersProcessMeterMessageWithClock);
 
@@ -62,7 +62,7 @@ void BM_McuMetersProcessArmMessage (benchmark::State& state)
     }
 
     runStream (state, messages, [] (glow::McuMeters& r, const juce::MidiMessage& m)
-               { r.process (m); });
+               { r.process (m, 1000.0); });
 }
 BENCHMARK (BM_McuMetersProcessArmMessage);
 } // namespace

@@ -175,7 +175,7 @@ TEST_F (AppWindowFaultTest, FailureInDawModeAndDuringTheSwitchToAudio)
 
     const Case cases[] = {
         { "a DAW tick", newCodes, { "in MCU mode " + dash + " device may have disconnected (queue depth: 1)" }, true, [this]
-          { return window->getDawPort().picture(); } },
+          { return window->getDawSurface().picture(); } },
         { "the switch to audio", [this]
           { setParameter (ids::mode, 0.0f); },
           { "MODE SWITCH " + arrow + " Audio", "ERROR: MIDI send failed during mode switch", "MCU port closed: Glowstack Virtual DAW" },
@@ -229,7 +229,7 @@ TEST_F (AppWindowFaultTest, FailureDuringTheShutdownResetThenTheNextStart)
 TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 {
     startDawMetering ({ 12, 12, 12, 12, 12, 12, 12, 12 });
-    const auto& meters = window->getDawPort().getMeters();
+    const auto& meters = window->getDawSurface().getMeters();
     ASSERT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x18));
 
     ports.setDevicePresent (VirtualMidiPorts::dawInputId, false);
@@ -259,7 +259,7 @@ TEST_F (AppWindowFaultTest, DawPortVanishesAndComesBack)
 
     sendCodes ({ 13, 13, 13, 13, 13, 13, 13, 13 });
     tick();
-    expectWholePicture (window->getDawPort().picture());
+    expectWholePicture (window->getDawSurface().picture());
     EXPECT_EQ (launchpad().getPad (0, 0), glow::Color::toRGB (0x1F));
 }
 

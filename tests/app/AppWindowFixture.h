@@ -55,7 +55,7 @@ protected:
     // on how long the machine took between a send and a tick (a slow build once made a strip fall
     // between the two).
     void advanceClock (double ms) { clockMs = clockMs.load() + ms; }
-    DawPort::Clock manualClock()
+    DawSurface::Clock manualClock()
     {
         return [this]
         { return clockMs.load(); };
@@ -126,7 +126,7 @@ protected:
 
         window = std::make_unique<AppWindow> (&ports);
         window->getScheduler().stopTicking();
-        window->getDawPort().setClock (manualClock());
+        window->getDawSurface().setClock (manualClock());
         processor().prepareToPlay (sampleRate, dueBlock);
     }
 

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The scheduler's parts on emulated devices, without a window: a Launchpad link, a DAW port on a
-// manual clock and a processor, wired as the window wires them. No timer runs; a test calls the
+// The scheduler's parts on emulated devices, without a window: a Launchpad link, a DAW surface on a
+// manual clock with the DAW port that feeds it, and a processor, wired as the window wires them. No timer runs; a test calls the
 // part it is about directly.
 
 #include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "launchpad/LaunchpadLink.h"
 #include "tests/app/AppWindowFixture.h"
 
@@ -19,11 +20,12 @@ protected:
     void TearDown() override
     {
         dawPort.reset();
+        dawSurface.reset();
         link.reset();
         EmulatedDevicesFixture::TearDown();
     }
 
-    // The link and the DAW port, the Launchpad chosen or none; true when the link started a
+    // The link, the DAW surface and its port, the Launchpad chosen or none; true when the link started a
     // takeover of it, whose deferred body is still to come.
     bool openDevices (bool withLaunchpad)
     {
@@ -31,8 +33,9 @@ protected:
             ports.chooseLaunchpad (VirtualMidiPorts::launchpadId);
 
         link = std::make_unique<LaunchpadLink> (ports);
-        dawPort = std::make_unique<DawPort> (ports);
-        dawPort->setClock (manualClock());
+        dawSurface = std::make_unique<DawSurface>();
+        dawSurface->setClock (manualClock());
+        dawPort = std::make_unique<DawPort> (ports, *dawSurface);
         return link->takeOverRemembered ({});
     }
 
@@ -52,6 +55,7 @@ protected:
 
     glow::AppProcessor audioProcessor;
     std::unique_ptr<LaunchpadLink> link;
+    std::unique_ptr<DawSurface> dawSurface; // outlives the port, which feeds it
     std::unique_ptr<DawPort> dawPort;
 };
 } // namespace glow::test

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The DAW port alone on the emulated devices and a manual clock: opening and its failures, the
-// routing of what the DAW sends, the handshake's answers and the meters' picture.
+// The DAW port on the emulated devices, with its surface on a manual clock: opening and its
+// failures, what becomes of each message the DAW sends, the handshake's answers on the port's
+// output, and what the surface keeps across a reopening.
 #include "daw/DawPort.h"
+#include "daw/DawSurface.h"
 #include "daw/MidiRing.h"
 #include "emulation/VirtualMidiPorts.h"
 #include "log/Log.h"
@@ -25,8 +27,8 @@ protected:
     void SetUp() override
     {
         juce::Logger::setCurrentLogger (&log);
-        port.setClock ([this]
-                       { return clockMs.load(); });
+        surface.setClock ([this]
+                          { return clockMs.load(); });
     }
 
     void TearDown() override
@@ -51,7 +53,8 @@ protected:
     VirtualMidiPorts ports;
     LogCapture log;
     std::atomic<double> clockMs { 1000.0 }; // read on the port's input thread too
-    DawPort port { ports };
+    DawSurface surface;
+    DawPort port { ports, surface };
 };
 
 const Bytes deviceQuery { 0xF0, 0x00, 0x00, 0x66, 0x14, 0x00, 0xF7 };
@@ -94,7 +97,8 @@ TEST_F (DawPortTest, OpensByNameAndReportsEachFailureOnce)
     for (const auto& c : cases)
     {
         VirtualMidiPorts casePorts;
-        DawPort casePort { casePorts };
+        DawSurface caseSurface;
+        DawPort casePort { casePorts, caseSurface };
         c.prepare (casePorts);
         log.take();
 
@@ -160,8 +164,8 @@ TEST_F (DawPortTest, TheOwnPortIsMadeAndAnswersTheHandshake)
     EXPECT_FALSE (ports.isOutputOpen (VirtualMidiPorts::ownOutputId));
 }
 
-// What McuMeters accepts reaches the meters; everything else goes to the handshake, which answers
-// on the port's output at the next tick.
+// Every message reaches the surface, stamped by its clock: what McuMeters accepts the meters, the
+// rest the handshake, which answers on the port's output at the next tick.
 TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
 {
     openDawPort();
@@ -176,9 +180,9 @@ TEST_F (DawPortTest, RoutesMetersToTheMetersAndTheRestToTheHandshake)
     EXPECT_EQ (port.takeInboundCount(), 7);
     EXPECT_EQ (port.takeInboundCount(), 0);
 
-    const auto& meters = port.getMeters();
+    const auto& meters = surface.getMeters();
     EXPECT_EQ (meters.getLevel (3).code, 12);
-    EXPECT_EQ (meters.getLevel (3).timeMs, 1000.0) << "stamped by the port's clock";
+    EXPECT_EQ (meters.getLevel (3).timeMs, 1000.0) << "stamped by the surface's clock";
     EXPECT_EQ (meters.getLevel (4).code, 10);
     EXPECT_TRUE (meters.isArmed (5));
     EXPECT_FALSE (meters.isArmed (0));
@@ -304,35 +308,16 @@ TEST_F (DawPortTest, HandshakeNeedsAnOpenOutput)
     EXPECT_TRUE (ports.getSentToDaw().empty());
 }
 
-TEST_F (DawPortTest, PictureIsUprightAtThePortsClockAndDarkWhileTheDawIsSilent)
-{
-    openDawPort();
-    EXPECT_EQ (port.picture(), Grid8x8 {}) << "no meter message yet";
-
-    fromDaw ({ 0xD0, 0x0C }); // strip 1, code 12
-    fromDaw ({ 0x90, 0x07, 0x7F });
-    auto picture = port.picture();
-    EXPECT_EQ (picture[0][0], 0x18); // loud end of column 0
-    EXPECT_EQ (picture[7][0], 0x7F);
-    EXPECT_EQ (picture[7][7], 0x1F); // strip 8's arm pad
-
-    clockMs = clockMs.load() + McuMeterPicture::silenceTimeoutMs;
-    picture = port.picture();
-    EXPECT_EQ (picture[7][7], 0x1F) << "still connected at the timeout";
-
-    clockMs = clockMs.load() + 1.0;
-    EXPECT_EQ (port.picture(), Grid8x8 {});
-}
-
 //==============================================================================
 // A host that sets a strip's overload (code 14) and never clears it. Under "Live" the flag stays
-// with the port for the window's lifetime, and the loud-end pad is red whenever the strip shows a
-// level: not while the level is below half a code, not during a silence of more than 3 s, and
-// again after the port is closed and reopened. Under "Latch" it shows whatever the level.
+// with the surface for the window's lifetime, across the port's connections, and the loud-end pad
+// is red whenever the strip shows a level: not while the level is below half a code, not during a
+// silence of more than 3 s, and again after the port is closed and reopened. Under "Latch" it
+// shows whatever the level.
 TEST_F (DawPortTest, AnOverloadNeverClearedShowsWheneverTheStripShowsALevel)
 {
     const auto loudEndOfStrip3 = [this]
-    { return port.picture()[0][2]; };
+    { return surface.picture()[0][2]; };
 
     openDawPort();
     fromDaw ({ 0xD0, 0x2E }); // strip 3 overload
@@ -345,7 +330,7 @@ TEST_F (DawPortTest, AnOverloadNeverClearedShowsWheneverTheStripShowsALevel)
     EXPECT_EQ (loudEndOfStrip3(), Color::off) << "below half a code";
 
     clockMs = clockMs.load() + 3001.0;
-    EXPECT_EQ (port.picture(), Grid8x8 {}) << "after 3 s of silence";
+    EXPECT_EQ (surface.picture(), Grid8x8 {}) << "after 3 s of silence";
     fromDaw ({ 0xD0, 0x24 }); // level 4
     EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "after the silence";
 
@@ -358,6 +343,6 @@ TEST_F (DawPortTest, AnOverloadNeverClearedShowsWheneverTheStripShowsALevel)
     fromDaw ({ 0xD0, 0x20 }); // level 0
     clockMs = clockMs.load() + 500.0;
     EXPECT_EQ (loudEndOfStrip3(), Color::off);
-    port.setOverloadLatch (true);
+    surface.applyMarks ({ 0.0, true });
     EXPECT_EQ (loudEndOfStrip3(), 0x1F) << "latched, below half a code";
 }

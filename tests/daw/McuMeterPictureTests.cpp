@@ -2,6 +2,7 @@
 #include "daw/McuMeterPicture.h"
 #include "device/Orientation.h"
 #include "tests/AllocationCounter.h"
+#include "tests/daw/StripCells.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +15,12 @@ using glow::test::ScopedAllocationCounter;
 
 namespace
 {
-using Strip = McuMeterPicture::ChannelStrip;
+using glow::test::darkStrip;
+using glow::test::Strip;
+using glow::test::stripForCode;
 
 constexpr double startMs = 1000.0;
 constexpr double tickMs = 1000.0 / 120.0;
-
-// The strips, position 0 (the loud end) first, for each meter code.
-const std::array<Strip, 14> stripForCode { {
-    { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00 },
-    { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F },
-    { 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x00, 0x00, 0x00, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x00, 0x48, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x00, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x38, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x3B, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x00, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x28, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x00, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x18, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-    { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F },
-} };
-
-const Strip darkStrip {};
 
 Grid8x8 filledGrid (std::uint8_t colour)
 {
@@ -71,20 +54,11 @@ void arm (McuMeters& meters, int strip, double nowMs)
 }
 } // namespace
 
-//==============================================================================
-TEST (McuMeterPicture, TopRowForCode)
-{
-    const std::pair<int, int> cases[] = { { 0, 8 }, { 1, 7 }, { 2, 6 }, { 3, 5 }, { 4, 4 }, { 5, 3 }, { 6, 3 }, { 7, 2 }, { 8, 2 }, { 9, 2 }, { 10, 1 }, { 11, 1 }, { 12, 0 }, { 13, 0 }, { 14, 8 }, { 15, 8 }, { 255, 8 } };
-
-    for (const auto& [code, row] : cases)
-        EXPECT_EQ (McuMeterPicture::topRowForCode ((std::uint8_t) code), row) << code;
-}
-
 TEST (McuMeterPicture, TheProductionClockMarksTheDawConnected)
 {
     McuMeters meters;
     McuMeterPicture picture;
-    meters.process (juce::MidiMessage::channelPressureChange (1, 0x0C));
+    meters.process (juce::MidiMessage::channelPressureChange (1, 0x0C), juce::Time::getMillisecondCounterHiRes());
 
     EXPECT_EQ (picture.paint (meters, juce::Time::getMillisecondCounterHiRes())[0][0], 0x18);
 }
@@ -122,7 +96,7 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
 
                 const auto painted = picture.paint (meters, startMs);
                 EXPECT_EQ (columnOf (painted, 4), expected) << "code " << code << (overload ? " overload" : "") << (armed ? " armed" : "");
-                EXPECT_EQ (McuMeterPicture::paintStrip ((double) code, overload, armed), expected) << "code " << code;
+                EXPECT_EQ (McuStrip::paint ((double) code, overload, armed, {}), expected) << "code " << code;
 
                 for (const auto column : { 0, 3, 5, 7 })
                     EXPECT_EQ (columnOf (painted, column), darkStrip) << "code " << code << ", column " << column;
@@ -130,51 +104,11 @@ TEST (McuMeterPicture, StripForEveryCodeAndMark)
         }
 
         // Below its top pad a meter shows the scheme's colours as they are.
-        const auto top = McuMeterPicture::topRowForCode ((std::uint8_t) code);
+        const auto top = McuStrip::topRowForCode ((std::uint8_t) code);
 
         for (auto position = (size_t) top + 1; position < 8; ++position)
             EXPECT_EQ (stripForCode[code][position], scheme.rowColors[position]) << "code " << code;
     }
-}
-
-TEST (McuMeterPicture, DisplayLevelRoundsToTheNearestCode)
-{
-    const std::pair<double, Strip> cases[] = {
-        { 0.49, darkStrip },
-        { 0.5, stripForCode[1] },
-        { 1.49, stripForCode[1] },
-        { 4.5, stripForCode[5] },
-        { 12.49, stripForCode[12] },
-        { 12.5, stripForCode[13] },
-    };
-
-    for (const auto& [display, strip] : cases)
-        EXPECT_EQ (McuMeterPicture::paintStrip (display, false, false), strip) << display;
-}
-
-TEST (McuMeterPicture, ClipAndArmMarks)
-{
-    struct Case
-    {
-        const char* name;
-        double display;
-        bool clip, armed;
-        Strip strip;
-    };
-
-    const Case cases[] = {
-        { "clip with code 4", 4.0, true, false, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "clip replaces the dim top pad of code 12", 12.0, true, false, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "clip on a dark meter is not shown", 0.0, true, false, darkStrip },
-        { "armed keeps level and clip", 9.0, true, true, { 0x1F, 0x00, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
-        { "armed at code 13 with clip: red at both ends", 13.0, true, true, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x1F } },
-        { "armed at code 1: the only lit pad is red", 1.0, false, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
-        { "armed and silent", 0.0, false, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
-        { "armed and silent with clip", 0.0, true, true, { 0, 0, 0, 0, 0, 0, 0, 0x1F } },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (McuMeterPicture::paintStrip (c.display, c.clip, c.armed), c.strip) << c.name;
 }
 
 //==============================================================================
@@ -232,8 +166,8 @@ TEST (McuMeterPicture, SilenceDarkensThePictureAndKeepsTheDisplayLevels)
     EXPECT_EQ (columnOf (shown, 5), (Strip { 0, 0, 0, 0, 0, 0, 0, 0x1F }));
 
     EXPECT_EQ (picture.paint (meters, startMs + 3001.0), filledGrid (Color::off));
-    EXPECT_EQ (picture.getDisplayLevel (0), 13.0);
-    EXPECT_EQ (picture.getDisplayLevel (2), 4.0);
+    EXPECT_EQ (picture.getStrip (0).getDisplayLevel(), 13.0);
+    EXPECT_EQ (picture.getStrip (2).getDisplayLevel(), 4.0);
 }
 
 TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
@@ -244,7 +178,7 @@ TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
 
     sendMeter (meters, 0, 12, now);
     picture.paint (meters, now);
-    EXPECT_EQ (picture.getDisplayLevel (0), 12.0);
+    EXPECT_EQ (picture.getStrip (0).getDisplayLevel(), 12.0);
 
     sendMeter (meters, 0, 0, now);
     int ticks = 0;
@@ -263,12 +197,12 @@ TEST (McuMeterPicture, RisesAtOnceAndFallsToDarkInAboutATenthOfASecond)
     }
 
     EXPECT_EQ (ticks, 12); // 100 ms at 120 ticks a second
-    EXPECT_NEAR (picture.getDisplayLevel (0), 0.0, 1.0e-9);
+    EXPECT_NEAR (picture.getStrip (0).getDisplayLevel(), 0.0, 1.0e-9);
 
     // Back up again in a single tick, to the new code as it stands one tick after it arrived.
     sendMeter (meters, 0, 9, now);
     picture.paint (meters, now + tickMs);
-    EXPECT_NEAR (picture.getDisplayLevel (0), 9.0, 1.0e-3);
+    EXPECT_NEAR (picture.getStrip (0).getDisplayLevel(), 9.0, 1.0e-3);
 }
 
 TEST (McuMeterPicture, FirstTickAfterSilenceAppliesTheWholeFall)
@@ -279,11 +213,11 @@ TEST (McuMeterPicture, FirstTickAfterSilenceAppliesTheWholeFall)
     sendMeter (meters, 0, 12, startMs);
     picture.paint (meters, startMs);
     picture.paint (meters, startMs + 5000.0);
-    EXPECT_EQ (picture.getDisplayLevel (0), 12.0);
+    EXPECT_EQ (picture.getStrip (0).getDisplayLevel(), 12.0);
 
     sendMeter (meters, 0, 6, startMs + 6000.0);
     picture.paint (meters, startMs + 6000.0);
-    EXPECT_EQ (picture.getDisplayLevel (0), 6.0);
+    EXPECT_EQ (picture.getStrip (0).getDisplayLevel(), 6.0);
 }
 
 TEST (McuMeterPicture, StripsAreUprightColumnsAndTurnedAsAWhole)
@@ -427,8 +361,8 @@ TEST (McuMeterPicture, ReceivedCodesHoldFor300MsThenLowerThemselvesOneCodePer150
 
             for (; nextCheck < c.checks.size() && c.checks[nextCheck].tick == tick; ++nextCheck)
             {
-                EXPECT_GE (picture.getDisplayLevel (0), c.checks[nextCheck].lo) << c.name << " at tick " << tick;
-                EXPECT_LE (picture.getDisplayLevel (0), c.checks[nextCheck].hi) << c.name << " at tick " << tick;
+                EXPECT_GE (picture.getStrip (0).getDisplayLevel(), c.checks[nextCheck].lo) << c.name << " at tick " << tick;
+                EXPECT_LE (picture.getStrip (0).getDisplayLevel(), c.checks[nextCheck].hi) << c.name << " at tick " << tick;
             }
         }
     }
@@ -443,8 +377,8 @@ TEST (McuMeterPicture, EachStripKeepsTheTimeOfItsOwnCode)
     sendMeter (meters, 0, 14, startMs + 600.0); // an overload mark is no new code
 
     picture.paint (meters, startMs + 600.0);
-    EXPECT_NEAR (picture.getDisplayLevel (0), 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
-    EXPECT_NEAR (picture.getDisplayLevel (1), 12.0, 1.0e-3);
+    EXPECT_NEAR (picture.getStrip (0).getDisplayLevel(), 9.0, 1.0e-3); // held 300 ms, then 2 codes in 300 ms
+    EXPECT_NEAR (picture.getStrip (1).getDisplayLevel(), 12.0, 1.0e-3);
 }
 
 TEST (McuMeterPicture, ResendsUpTo300MsApartAreShownExactlyAsSent)
@@ -469,10 +403,10 @@ TEST (McuMeterPicture, ResendsUpTo300MsApartAreShownExactlyAsSent)
         {
             sendMeter (meters, 2, 9, sent);
             picture.paint (meters, sent);
-            EXPECT_EQ (picture.getDisplayLevel (2), 9.0) << c.gapMs << " ms, right after the resend at " << sent;
+            EXPECT_EQ (picture.getStrip (2).getDisplayLevel(), 9.0) << c.gapMs << " ms, right after the resend at " << sent;
 
             picture.paint (meters, sent + c.gapMs - 0.5);
-            EXPECT_EQ (picture.getDisplayLevel (2), c.beforeResend) << c.gapMs << " ms, just before the resend after " << sent;
+            EXPECT_EQ (picture.getStrip (2).getDisplayLevel(), c.beforeResend) << c.gapMs << " ms, just before the resend after " << sent;
         }
     }
 }
@@ -519,35 +453,6 @@ TEST (McuMeterPicture, ArmingAddsTheArmPadAndKeepsTheMeterInEveryOrientation)
         meters.process (juce::MidiMessage::noteOff (1, 3), startMs + 20.0);
         EXPECT_EQ (turned (picture.paint (meters, startMs + 20.0), c.orientation), unarmed) << c.name << ", disarmed";
     }
-}
-
-//==============================================================================
-TEST (McuMeterPicture, PeakPadAndLatchedOverloadMarks)
-{
-    struct Case
-    {
-        const char* name;
-        double display;
-        bool overload, armed;
-        McuMeterPicture::StripMarks marks;
-        Strip strip;
-    };
-
-    const Case cases[] = {
-        { "no marks: today's strip", 4.0, false, false, {}, stripForCode[4] },
-        { "peak above the level", 4.0, false, false, { 9.0, false }, { 0x00, 0x00, 0x1F, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "peak at the top code", 4.0, false, false, { 13.0, false }, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "peak where the level is: the lit colour wins", 9.0, false, false, { 9.0, false }, stripForCode[9] },
-        { "peak below the level is inside it", 9.0, false, false, { 3.0, false }, stripForCode[9] },
-        { "peak over a dark meter", 0.0, false, false, { 5.0, false }, { 0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00, 0x00 } },
-        { "peak below half a code is none", 0.0, false, false, { 0.49, false }, darkStrip },
-        { "latched overload over a dark meter", 0.0, false, false, { 0.0, true }, { 0x1F, 0, 0, 0, 0, 0, 0, 0 } },
-        { "latched overload with code 4", 4.0, false, false, { 4.0, true }, { 0x1F, 0x00, 0x00, 0x00, 0x5F, 0x6F, 0x7F, 0x7F } },
-        { "armed keeps its pad under a peak and a latch", 1.0, false, true, { 2.0, true }, { 0x1F, 0, 0, 0, 0, 0, 0x1F, 0x1F } },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (McuMeterPicture::paintStrip (c.display, c.overload, c.armed, c.marks), c.strip) << c.name;
 }
 
 // Strip 1 reaches code 12 once and then stays at code 2, resent every tick: the peak pad (the loud
@@ -611,17 +516,17 @@ TEST (McuMeterPicture, ANewHighRestartsTheHoldAndAClearKeepsTheLevel)
     picture.paint (meters, startMs + 800.0);
     sendMeter (meters, 0, 10, startMs + 900.0);
     picture.paint (meters, startMs + 900.0);
-    EXPECT_EQ (picture.getMarks (0).heldLevel, 10.0);
+    EXPECT_EQ (picture.getStrip (0).getMarks().heldLevel, 10.0);
 
     sendMeter (meters, 0, 4, startMs + 1800.0);
     picture.paint (meters, startMs + 1800.0);
-    EXPECT_EQ (picture.getMarks (0).heldLevel, 10.0) << "held 900 ms after the new high";
+    EXPECT_EQ (picture.getStrip (0).getMarks().heldLevel, 10.0) << "held 900 ms after the new high";
 
     picture.resetMeter (0);
-    EXPECT_EQ (picture.getMarks (0).heldLevel, picture.getDisplayLevel (0));
+    EXPECT_EQ (picture.getStrip (0).getMarks().heldLevel, picture.getStrip (0).getDisplayLevel());
     sendMeter (meters, 0, 8, startMs + 1810.0);
     picture.paint (meters, startMs + 1810.0);
-    EXPECT_EQ (picture.getMarks (0).heldLevel, 8.0) << "the level rises past a cleared peak at once";
+    EXPECT_EQ (picture.getStrip (0).getMarks().heldLevel, 8.0) << "the level rises past a cleared peak at once";
 }
 
 // What the host sends to strip 3 (level 4 all along), and whether its loud-end pad is red after
@@ -687,7 +592,6 @@ TEST (McuMeterPicture, OverloadLatchKeepsWhatTheHostSetUntilTheUserClears)
                 picture.setOverloadLatch (false);
 
             sendMeter (meters, 3, level, nowMs);
-            picture.latchOverloads (meters.takeOverloadsSet());
             shown = picture.paint (meters, nowMs);
 
             if (step == levelFallsToZero)

@@ -156,7 +156,7 @@ TEST (McuMeters, DecodesMetersArmsAndIgnoresEverythingElse)
         const auto clockBefore = juce::Time::getMillisecondCounterHiRes();
 
         for (const auto& bytes : c.messages)
-            clocked.process (messageOf (bytes));
+            clocked.process (messageOf (bytes), juce::Time::getMillisecondCounterHiRes());
 
         auto clockedActual = snapshotOf (clocked);
 
@@ -237,7 +237,7 @@ TEST (McuMeters, DecodingNeverAllocates)
         {
             if (McuMeters::accepts (message))
             {
-                meters.process (message);
+                meters.process (message, juce::Time::getMillisecondCounterHiRes());
                 meters.process (message, startMs);
             }
         }

@@ -31,7 +31,7 @@ protected:
     void start (bool withLaunchpad)
     {
         const auto takenOver = openDevices (withLaunchpad);
-        scheduler = std::make_unique<Scheduler> (*link, *dawPort, audioProcessor, [this]
+        scheduler = std::make_unique<Scheduler> (*link, *dawPort, *dawSurface, audioProcessor, [this]
                                                  { return dawPortName; });
 
         if (takenOver)
