@@ -56,8 +56,14 @@ public:
     float getPeakHoldSeconds() const noexcept;
     ClipMode getClipMode() const noexcept;
 
-    // The names of the meter styles, in the order of MeterStyle, as the parameter holds them.
-    const juce::StringArray& getMeterStyleNames() const noexcept { return styleParameter.choices; }
+    // The parameters themselves, for the editor's controls and their attachments. Message thread.
+    juce::AudioParameterChoice& getModeParameter() noexcept { return modeParameter; }
+    juce::AudioParameterChoice& getStyleParameter() noexcept { return styleParameter; }
+    juce::AudioParameterBool& getMonoSumParameter() noexcept { return monoSumParameter; }
+    juce::AudioParameterChoice& getOrientationParameter() noexcept { return orientationParameter; }
+    juce::AudioParameterFloat& getBoostParameter() noexcept { return boostParameter; }
+    juce::AudioParameterChoice& getPeakHoldParameter() noexcept { return peakHoldParameter; }
+    juce::AudioParameterChoice& getClipParameter() noexcept { return clipParameter; }
 
     //==============================================================================
     const juce::String getName() const override;

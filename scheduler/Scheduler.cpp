@@ -28,8 +28,7 @@ Scheduler::~Scheduler()
 
 void Scheduler::start()
 {
-    idling = false;
-    ticksWithoutWork = 0;
+    pace = IdleRate { tickHz, idleTickHz, idleAfterTicks };
     lastTickMs = 0.0;
     startTimerHz (tickHz);
 }
@@ -75,16 +74,8 @@ void Scheduler::followWorkload (bool hadWork, int elapsedTicks)
     if (shutDownDone)
         return;
 
-    ticksWithoutWork = hadWork ? 0 : ticksWithoutWork + elapsedTicks;
-    const auto idle = ticksWithoutWork >= idleAfterTicks;
-
-    if (idle == idling)
-        return;
-
-    idling = idle;
-
-    if (isTimerRunning())
-        startTimerHz (idling ? idleTickHz : tickHz);
+    if (pace.follow (hadWork, elapsedTicks) && isTimerRunning())
+        startTimerHz (pace.getHz());
 }
 
 bool Scheduler::tick (int elapsedTicks)

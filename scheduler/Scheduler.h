@@ -3,6 +3,7 @@
 
 #include "daw/DawPort.h"
 #include "daw/DawSurface.h"
+#include "device/IdleRate.h"
 #include "device/TickRate.h"
 #include "launchpad/LaunchpadLink.h"
 #include "processor/AppProcessor.h"
@@ -18,12 +19,12 @@
 namespace glow
 {
 
-// The output tick: it runs, in order, the parts that have work this tick. A pending takeover holds
-// everything else back; once a statistics window (housekeeping) the Launchpad's connection is
-// checked; the mode switch follows the "mode" parameter; the meters pressed on the Launchpad are
-// cleared; then the pump sends the current mode's
-// picture: the processor's LED messages in audio mode, the DAW surface's picture with the marks
-// the processor's settings ask for, turned for the device, in DAW mode.
+// The output tick: it runs, in order, the parts that have work this tick. The DAW's handshake is
+// answered first, whatever else is under way; a pending takeover holds everything after it back;
+// once a statistics window (housekeeping) the Launchpad's connection is checked; the mode switch
+// follows the "mode" parameter; the meters pressed on the Launchpad are reset; then the pump
+// sends the current mode's picture: the processor's LED messages in audio mode, the DAW surface's
+// picture with the marks the processor's settings ask for, turned for the device, in DAW mode.
 //
 // Its timer ticks tickHz times a second while there is work: something sent or waiting, a takeover
 // under way, DAW meters lit or falling. After a second without any it ticks idleTickHz times a
@@ -63,7 +64,7 @@ public:
     bool tick (int elapsedTicks = 1);
 
     // Whether the ticks run at their idle rate.
-    bool isIdling() const noexcept { return idling; }
+    bool isIdling() const noexcept { return pace.isIdling(); }
 
     // What else runs in step with the ticks (the window's audio device watch and settings files):
     // called on each tick after the takeover has finished, with the ticks' time it stands for and
@@ -105,8 +106,7 @@ private:
     std::function<void()> eventPump;
     Grid8x8 dawPicture {};
     bool shutDownDone = false;
-    bool idling = false;
-    int ticksWithoutWork = 0;
+    IdleRate pace { tickHz, idleTickHz, idleAfterTicks };
     double lastTickMs = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Scheduler)

@@ -52,15 +52,6 @@ namespace
 } // namespace
 
 //==============================================================================
-void setupComboBox (juce::ComboBox& box, const juce::StringArray& items)
-{
-    for (int i = 0; i < items.size(); ++i)
-        box.addItem (items[i], i + 1);
-
-    box.setJustificationType (juce::Justification::centred);
-}
-
-//==============================================================================
 AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     : juce::AudioProcessorEditor (p)
     , processor (p)
@@ -68,11 +59,16 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     , launchpadPicker ("Launchpad")
     , audioTab (lookAndFeel, "Audio meter", theme::c (theme::accent))
     , dawTab (lookAndFeel, "MCU meter", theme::c (theme::ink))
+    , styleBox (p.getStyleParameter())
     , boostKnob (lookAndFeel, knobSize, {}, "dB")
     , monoButton (lookAndFeel)
     , dawPortPicker ("Virtual MIDI Port")
     , warnings (lookAndFeel)
-    , meterOptions (lookAndFeel, p.getAPVTS())
+    , meterOptions (lookAndFeel, p.getPeakHoldParameter(), p.getClipParameter())
+    , modeAttachment (p.getModeParameter(), [this] (float)
+                      { showActiveTab(); })
+    , orientationAttachment (p.getOrientationParameter(), [this] (float)
+                             { orientationPicker.setOrientation (processor.getOrientation()); })
 {
     setLookAndFeel (&lookAndFeel);
     setSize (defaultWidth, defaultHeight);
@@ -84,13 +80,13 @@ AppEditor::AppEditor (AppProcessor& p, EditorContext editorContext)
     addAudioControls();
     addAndMakeVisible (meterOptions);
     nameParts();
-    syncRadioButtons();
+    modeAttachment.sendInitialUpdate();
 }
 
 void AppEditor::addPictureParts()
 {
-    orientationPicker.setOrientation ((int) processor.getOrientation());
-    orientationPicker.onChoose = [this] (int orientation)
+    orientationAttachment.sendInitialUpdate();
+    orientationPicker.onChoose = [this] (Orientation orientation)
     { chooseOrientation (orientation); };
     addAndMakeVisible (orientationPicker);
     preview.showPads (currentPads());
@@ -126,18 +122,14 @@ void AppEditor::addPickersAndTabs()
 // The style box, the boost knob and the mono button follow their parameters through attachments.
 void AppEditor::addAudioControls()
 {
-    auto& apvts = processor.getAPVTS();
-
-    setupSectionLabel (styleLabel, "Style");
+    LookAndFeel_Tarnwell::styleSectionLabel (styleLabel, "Style");
     addAndMakeVisible (styleLabel);
-    setupComboBox (styleBox, processor.getMeterStyleNames());
     addAndMakeVisible (styleBox);
-    styleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (apvts, ids::meterStyle, styleBox);
 
-    setupSectionLabel (boostLabel, "Boost");
+    LookAndFeel_Tarnwell::styleSectionLabel (boostLabel, "Boost");
     addAndMakeVisible (boostLabel);
     addAndMakeVisible (boostKnob);
-    boostAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (apvts, ids::boostDb, boostKnob);
+    boostAttachment = std::make_unique<juce::SliderParameterAttachment> (processor.getBoostParameter(), boostKnob);
 
     settingsButton.setButtonText ("Audio Settings...");
     settingsButton.onClick = [this]
@@ -150,7 +142,7 @@ void AppEditor::addAudioControls()
     monoButton.setButtonText ("Mono Sum");
     monoButton.setClickingTogglesState (true);
     addAndMakeVisible (monoButton);
-    monoAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (apvts, ids::monoSum, monoButton);
+    monoAttachment = std::make_unique<juce::ButtonParameterAttachment> (processor.getMonoSumParameter(), monoButton);
 }
 
 // Each part is found by its id (by tests, and by anyone inspecting the component tree).
@@ -178,12 +170,6 @@ void AppEditor::nameParts()
 AppEditor::~AppEditor()
 {
     setLookAndFeel (nullptr);
-}
-
-//==============================================================================
-void AppEditor::setParameter (const char* parameterId, int value)
-{
-    processor.getAPVTS().getParameterAsValue (parameterId).setValue (value);
 }
 
 //==============================================================================
@@ -247,19 +233,18 @@ void AppEditor::chooseDawPort()
 // at the full rate.
 void AppEditor::chooseMode (Mode mode)
 {
-    setParameter (ids::mode, (int) mode);
+    modeAttachment.setValueAsCompleteGesture ((float) mode);
     refresh();
-    quietRefreshes = 0;
+    pace.follow (true);
 }
 
-void AppEditor::chooseOrientation (int orientation)
+void AppEditor::chooseOrientation (Orientation orientation)
 {
-    setParameter (ids::orientation, orientation);
-    orientationPicker.setOrientation (orientation);
+    orientationAttachment.setValueAsCompleteGesture ((float) orientation);
 }
 
 //==============================================================================
-void AppEditor::syncRadioButtons()
+void AppEditor::showActiveTab()
 {
     const auto mode = processor.getMode();
     audioTab.setActive (mode == Mode::audio);
@@ -302,24 +287,16 @@ bool AppEditor::updateControlVisibility()
 
 void AppEditor::styleActiveLabels (bool audio)
 {
-    const auto font = lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f);
-
-    const auto style = [&font] (juce::Label& label)
-    {
-        label.setFont (font);
-        label.setColour (juce::Label::textColourId, theme::c (theme::accent));
-    };
-
-    style (launchpadPicker.getLabel());
+    lookAndFeel.styleActiveLabel (launchpadPicker.getLabel());
 
     if (audio)
     {
-        style (styleLabel);
-        style (boostLabel);
+        lookAndFeel.styleActiveLabel (styleLabel);
+        lookAndFeel.styleActiveLabel (boostLabel);
     }
     else
     {
-        style (dawPortPicker.getLabel());
+        lookAndFeel.styleActiveLabel (dawPortPicker.getLabel());
     }
 }
 
@@ -402,12 +379,12 @@ void AppEditor::onFrame()
     refreshesOwed = lastFrameMs > 0.0 ? std::min (refreshesOwed + (now - lastFrameMs) * refreshHz / 1000.0, (double) refreshHz) : 1.0;
     lastFrameMs = now;
 
-    if (refreshesOwed < (isIdling() ? refreshHz / idleRefreshHz : 1))
+    if (refreshesOwed < pace.getTicksPerRun())
         return;
 
     const auto elapsed = (int) refreshesOwed;
     refreshesOwed -= elapsed;
-    quietRefreshes = refresh (elapsed) ? 0 : quietRefreshes + 1;
+    pace.follow (refresh (elapsed), elapsed);
 }
 
 bool AppEditor::refresh (int elapsedRefreshes)
@@ -416,9 +393,7 @@ bool AppEditor::refresh (int elapsedRefreshes)
     // event loop misses an event that a round trip reads into Xlib's queue until the next one
     // arrives (a click or a close could wait for the pointer to move). A minimised window costs
     // little anyway: only what changed is painted.
-    // The tabs follow the mode, which the visibility's check already covers.
     auto changed = updateControlVisibility();
-    syncRadioButtons();
 
     ticksUntilListRefresh -= std::max (1, elapsedRefreshes);
 
@@ -432,9 +407,7 @@ bool AppEditor::refresh (int elapsedRefreshes)
     }
 
     // Each part repaints what changed in it; nothing else is painted again.
-    changed = orientationPicker.setOrientation ((int) processor.getOrientation()) || changed;
-    changed = preview.showPads (currentPads()) || changed;
-    return changed;
+    return preview.showPads (currentPads()) || changed;
 }
 
 //==============================================================================

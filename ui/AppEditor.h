@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/IdleRate.h"
 #include "device/LaunchpadProtocol.h"
+#include "device/Orientation.h"
 #include "engines/MeterEngine.h"
 #include "processor/ParameterIds.h"
+#include "ui/ChoiceBox.h"
 #include "ui/DawWarnings.h"
 #include "ui/DevicePicker.h"
 #include "ui/EditorContext.h"
@@ -17,7 +20,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -33,16 +35,18 @@ class AppProcessor;
     paints the paper, the word mark and the rules, and lays out its children, which draw
     themselves.
 
-    It reaches the parameters and the audio picture through the processor, and the rest through
-    its context: the Launchpad and the DAW port lists through the MIDI port layer (the Launchpad is
-    chosen there; the window hears of it through the port layer's change broadcast), the DAW port
-    choice through the DAW settings file under settingsKeys::dawPortName, the DAW picture, the
-    audio settings dialog and the log file the Setup Guide names. Its refresh, on the window's
-    frames (see refreshHz), follows the parameters (tabs, visibility, layout, orientation),
-    refreshes the device lists when the set of names changed, and hands the preview its pads. Only
-    what changed is painted again: each child repaints its own changes, and the whole panel is
-    repainted only when the mode or the style changes. Mouse events go to the children, which act
-    on them themselves.
+    It reaches the parameters and the audio picture through the processor. Every control that
+    sets a parameter goes through an attachment on the typed parameter, so that the host sees
+    each click or drag as one gesture, and shows the parameter's value whoever set it. The rest it
+    reaches through its context: the Launchpad and the DAW port lists through the MIDI port layer
+    (the Launchpad is chosen there; the window hears of it through the port layer's change
+    broadcast), the DAW port choice through the DAW settings file under
+    settingsKeys::dawPortName, the DAW picture, the audio settings dialog and the log file the
+    Setup Guide names. Its refresh, on the window's frames (see refreshHz), follows the mode and
+    the style (visibility, layout), refreshes the device lists when the set of names changed, and
+    hands the preview its pads. Only what changed is painted again: each child repaints its own
+    changes, and the whole panel is repainted only when the mode or the style changes. Mouse
+    events go to the children, which act on them themselves.
 
     Message thread only. The processor and what the context points to outlive the editor.
 */
@@ -64,9 +68,6 @@ public:
         devices asks the system each time), and at once when the mode changes. */
     static constexpr int listRefreshTicks = 60;
 
-    /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter. */
-    static constexpr std::array<int, 4> edgeToOrient = OrientationPicker::edgeToOrient;
-
     AppEditor (AppProcessor& processor, EditorContext context);
     ~AppEditor() override;
 
@@ -74,9 +75,6 @@ public:
         set without notification, so a rebuild never changes the choice. */
     void refreshLaunchpadList();
     void refreshDawPortList();
-
-    /** Marks the tab of the current mode as the active one. */
-    void syncRadioButtons();
 
     /** Shows the controls of the current mode, restyles its section labels, enables the mono sum
         where it applies (every style but Strips), sets the preview's pointer where a press clears
@@ -93,7 +91,7 @@ public:
         shown changed. */
     bool refresh (int elapsedRefreshes = 1);
 
-    bool isIdling() const noexcept { return quietRefreshes >= refreshHz; }
+    bool isIdling() const noexcept { return pace.isIdling(); }
 
     /** Where the warnings block is painted; empty in Audio mode. */
     juce::Rectangle<int> getWarningsArea() const noexcept { return warningsArea; }
@@ -118,8 +116,6 @@ protected:
     virtual void openHelpDialog();
 
 private:
-    void setParameter (const char* parameterId, int value);
-
     void addPictureParts();
     void addPickersAndTabs();
     void addAudioControls();
@@ -128,7 +124,8 @@ private:
     void chooseLaunchpad();
     void chooseDawPort();
     void chooseMode (Mode mode);
-    void chooseOrientation (int orientation);
+    void chooseOrientation (Orientation orientation);
+    void showActiveTab();
     void placeSection (juce::Rectangle<int>& side, juce::Label& label, juce::Component& control);
     void styleActiveLabels (bool audio);
     void layOutSidebar (juce::Rectangle<int> panel);
@@ -145,15 +142,14 @@ private:
     ModeTab audioTab;
     ModeTab dawTab;
     juce::TextButton settingsButton;
-    juce::ComboBox styleBox;
+    ChoiceBox styleBox;
     Knob boostKnob;
     juce::Label styleLabel;
     juce::Label boostLabel;
     MonoButton monoButton;
 
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> styleAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> boostAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> monoAttachment;
+    std::unique_ptr<juce::SliderParameterAttachment> boostAttachment;
+    std::unique_ptr<juce::ButtonParameterAttachment> monoAttachment;
 
     DevicePicker dawPortPicker;
     DawWarnings warnings;
@@ -161,12 +157,17 @@ private:
     PadPreview preview;
     MeterOptions meterOptions;
 
+    // The tabs and the orientation picker are the editor's own controls: these carry their clicks
+    // to the parameters and the parameters' changes to them.
+    juce::ParameterAttachment modeAttachment;
+    juce::ParameterAttachment orientationAttachment;
+
     juce::Rectangle<int> warningsArea;
 
     std::optional<Mode> lastMode;
     std::optional<MeterStyle> lastStyle;
     int ticksUntilListRefresh = 0;
-    int quietRefreshes = 0;
+    IdleRate pace { refreshHz, idleRefreshHz, refreshHz };
     double lastFrameMs = 0.0;
     double refreshesOwed = 0.0; // the refreshes' time since the last refresh, not yet run
     juce::VBlankAttachment frames { this, [this]
@@ -174,7 +175,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppEditor)
 };
-
-/** Adds the items with ids 1, 2, ... in order and centres the box's text. */
-void setupComboBox (juce::ComboBox& box, const juce::StringArray& items);
 } // namespace glow

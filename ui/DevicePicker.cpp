@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DevicePicker.h"
 
-#include "ui/FontCompat.h"
-#include "ui/Theme.h"
+#include "ui/LookAndFeel_Tarnwell.h"
 
 namespace glow
 {
-void setupSectionLabel (juce::Label& label, const juce::String& text)
-{
-    label.setText (text.toUpperCase(), juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::centred);
-    label.setFont (fontcompat::defaultFont().withHeight (12.0f).withExtraKerningFactor (0.1f));
-    label.setColour (juce::Label::textColourId, theme::c (theme::mutedInk));
-}
-
 DevicePicker::DevicePicker (const juce::String& title)
 {
-    setupSectionLabel (label, title);
+    LookAndFeel_Tarnwell::styleSectionLabel (label, title);
     addAndMakeVisible (label);
 
     box.setJustificationType (juce::Justification::centred);

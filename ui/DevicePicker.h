@@ -51,8 +51,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DevicePicker)
 };
-
-/** A section label: the text in upper case, centred, JUCE's default face at height 12 with
-    letter spacing, in muted ink. */
-void setupSectionLabel (juce::Label& label, const juce::String& text);
 } // namespace glow

@@ -143,6 +143,26 @@ void LookAndFeel_Tarnwell::setPaletteColours()
 }
 
 //==============================================================================
+void LookAndFeel_Tarnwell::styleSectionLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text.toUpperCase(), juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (fontcompat::defaultFont().withHeight (12.0f).withExtraKerningFactor (0.1f));
+    label.setColour (juce::Label::textColourId, theme::c (theme::mutedInk));
+}
+
+juce::Font LookAndFeel_Tarnwell::activeLabelFont() const
+{
+    return interFont (12.0f, 600).withExtraKerningFactor (0.1f);
+}
+
+void LookAndFeel_Tarnwell::styleActiveLabel (juce::Label& label) const
+{
+    label.setFont (activeLabelFont());
+    label.setColour (juce::Label::textColourId, theme::c (theme::accent));
+}
+
+//==============================================================================
 juce::Font LookAndFeel_Tarnwell::getLabelFont (juce::Label& label)
 {
     const auto own = label.getFont();

@@ -46,6 +46,18 @@ public:
         sans-serif. Looked up once per process. */
     static juce::String sansFallbackFamily();
 
+    /** Makes a label a section's caption: its text in upper case, centred, JUCE's default face at
+        height 12 with letter spacing, in muted ink. */
+    static void styleSectionLabel (juce::Label&, const juce::String& text);
+
+    /** The caption of a section in use (the controls of the mode shown, the choices that always
+        apply, the mono button's own caption): Inter at 12, Medium, with letter spacing, drawn in
+        the accent. */
+    juce::Font activeLabelFont() const;
+
+    /** Gives a section label the active caption's font and colour. */
+    void styleActiveLabel (juce::Label&) const;
+
     juce::Font getLabelFont (juce::Label&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Font getPopupMenuFont() override;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MeterOptions.h"
 
-#include "processor/ParameterIds.h"
 #include "ui/DevicePicker.h"
 #include "ui/TextHelpers.h"
 #include "ui/Theme.h"
@@ -24,14 +23,12 @@ namespace
     }
 } // namespace
 
-MeterOptions::MeterOptions (const LookAndFeel_Tarnwell& lookAndFeel, juce::AudioProcessorValueTreeState& parameters)
+MeterOptions::MeterOptions (const LookAndFeel_Tarnwell& lookAndFeel, juce::AudioParameterChoice& peakHold, juce::AudioParameterChoice& clip)
+    : peakHoldBox (peakHold)
+    , clipBox (clip)
 {
-    addChoice (peakHoldLabel, peakHoldBox, *parameters.getParameter (ids::peakHold), lookAndFeel);
-    addChoice (clipLabel, clipBox, *parameters.getParameter (ids::clip), lookAndFeel);
-
-    using Attachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-    peakHoldAttachment = std::make_unique<Attachment> (parameters, ids::peakHold, peakHoldBox);
-    clipAttachment = std::make_unique<Attachment> (parameters, ids::clip, clipBox);
+    addChoice (peakHoldLabel, peakHoldBox, peakHold.getName (64), lookAndFeel);
+    addChoice (clipLabel, clipBox, clip.getName (64), lookAndFeel);
 
     peakHoldLabel.setComponentID ("peakHoldLabel");
     peakHoldBox.setComponentID ("peakHoldBox");
@@ -42,17 +39,14 @@ MeterOptions::MeterOptions (const LookAndFeel_Tarnwell& lookAndFeel, juce::Audio
 MeterOptions::~MeterOptions() = default;
 
 // The label wears the style of the sidebar's labels in the mode shown: these choices always apply.
-void MeterOptions::addChoice (juce::Label& label, juce::ComboBox& box, const juce::RangedAudioParameter& parameter, const LookAndFeel_Tarnwell& lookAndFeel)
+void MeterOptions::addChoice (juce::Label& label, ChoiceBox& box, const juce::String& name, const LookAndFeel_Tarnwell& lookAndFeel)
 {
-    setupSectionLabel (label, parameter.getName (64));
-    label.setFont (lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f));
-    label.setColour (juce::Label::textColourId, theme::c (theme::accent));
+    LookAndFeel_Tarnwell::styleSectionLabel (label, name);
+    lookAndFeel.styleActiveLabel (label);
     label.setJustificationType (juce::Justification::centredRight);
     label.setBorderSize ({});
     addAndMakeVisible (label);
 
-    box.addItemList (parameter.getAllValueStrings(), 1);
-    box.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (box);
 }
 

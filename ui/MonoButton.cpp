@@ -37,7 +37,7 @@ void MonoButton::paintButton (juce::Graphics& g, bool isHighlighted, bool)
 
     const bool enabled = isEnabled();
 
-    g.setFont (lookAndFeel.interFont (12.0f, 600).withExtraKerningFactor (0.1f));
+    g.setFont (lookAndFeel.activeLabelFont());
     g.setColour (theme::c (enabled ? theme::accent : theme::rule));
     g.drawText ("MONO", b.getX(), top, b.getWidth(), captionHeight, juce::Justification::centred, true);
 

@@ -84,7 +84,7 @@ void OrientationPicker::setGridArea (juce::Rectangle<int> area)
     repaint();
 }
 
-bool OrientationPicker::setOrientation (int newOrientation)
+bool OrientationPicker::setOrientation (Orientation newOrientation)
 {
     if (newOrientation == orientation)
         return false;
@@ -96,10 +96,10 @@ bool OrientationPicker::setOrientation (int newOrientation)
 
 void OrientationPicker::paint (juce::Graphics& g)
 {
-    drawArrowClusters (g, getLocalBounds().toFloat(), gridArea.toFloat(), orientation);
+    drawArrowClusters (g, getLocalBounds().toFloat(), gridArea.toFloat());
 }
 
-void OrientationPicker::drawArrowClusters (juce::Graphics& g, juce::Rectangle<float> outer, juce::Rectangle<float> grid, int selectedOrientation)
+void OrientationPicker::drawArrowClusters (juce::Graphics& g, juce::Rectangle<float> outer, juce::Rectangle<float> grid)
 {
     const int cell = std::min ((int) grid.getWidth() / 8, (int) grid.getHeight() / 8);
     const float gx = ((float) ((int) grid.getWidth() - 8 * cell)) * 0.5f + grid.getX();
@@ -118,7 +118,7 @@ void OrientationPicker::drawArrowClusters (juce::Graphics& g, juce::Rectangle<fl
 
     for (int e = 0; e < 4; ++e)
     {
-        const bool selected = edgeToOrient[(size_t) e] == selectedOrientation;
+        const bool selected = edgeToOrientation[(size_t) e] == orientation;
         const bool horizontal = (e == 0 || e == 2);
         const float cx = centres[e].x;
         const float cy = centres[e].y;
@@ -176,6 +176,6 @@ void OrientationPicker::mouseUp (const juce::MouseEvent& e)
     const auto edge = edgeAt (e.position);
 
     if (edge >= 0 && onChoose != nullptr)
-        onChoose (edgeToOrient[(size_t) edge]);
+        onChoose (edgeToOrientation[(size_t) edge]);
 }
 } // namespace glow

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "device/Orientation.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -15,9 +17,14 @@ namespace glow
 class OrientationPicker : public juce::Component
 {
 public:
-    /** Picker edges (0 top, 1 right, 2 bottom, 3 left) to values of the orientation parameter;
+    /** The orientation each cluster stands for, by edge (0 top, 1 right, 2 bottom, 3 left);
         drawing and clicking use the same table. */
-    static constexpr std::array<int, 4> edgeToOrient { 0, 3, 1, 2 };
+    static constexpr std::array<Orientation, 4> edgeToOrientation {
+        Orientation::bottomToTop,
+        Orientation::rightToLeft,
+        Orientation::topToBottom,
+        Orientation::leftToRight,
+    };
 
     OrientationPicker();
 
@@ -25,17 +32,14 @@ public:
     void setGridArea (juce::Rectangle<int> area);
 
     /** Repaints when the orientation changed; true when it did. */
-    bool setOrientation (int orientation);
-    int getOrientation() const noexcept { return orientation; }
-
-    /** Draws the clusters around `grid` within `outer`, and keeps their hit areas. */
-    void drawArrowClusters (juce::Graphics&, juce::Rectangle<float> outer, juce::Rectangle<float> grid, int orientation);
+    bool setOrientation (Orientation orientation);
+    Orientation getOrientation() const noexcept { return orientation; }
 
     /** The hit area of an arrow cluster (edge 0..3) as last painted. */
     juce::Rectangle<float> getArrowHitRect (int edge) const noexcept { return arrowHitRects[(size_t) edge]; }
 
-    /** Called with the orientation value of a clicked cluster. */
-    std::function<void (int orientation)> onChoose;
+    /** Called with the orientation of a clicked cluster. */
+    std::function<void (Orientation)> onChoose;
 
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
@@ -43,10 +47,12 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    /** Draws the clusters around `grid` within `outer`, and keeps their hit areas. */
+    void drawArrowClusters (juce::Graphics&, juce::Rectangle<float> outer, juce::Rectangle<float> grid);
     int edgeAt (juce::Point<float> position) const;
 
     juce::Rectangle<int> gridArea;
-    int orientation = 0;
+    Orientation orientation = Orientation::bottomToTop;
     std::array<juce::Rectangle<float>, 4> arrowHitRects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrientationPicker)

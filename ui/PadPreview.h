@@ -34,7 +34,6 @@ public:
 
     /** Called with the column of a pad the mouse presses; may be empty. */
     std::function<void (int column)> onColumnPress;
-    const Grid8x8& getPads() const noexcept { return pads; }
 
     /** Draws the backplate and the given pads centred in `area`. */
     static void drawPads (juce::Graphics&, juce::Rectangle<int> area, const Grid8x8& pads);

@@ -150,7 +150,7 @@ TEST (AppProcessorParameters, LayoutDefaultsAndFirstUpdate)
     EXPECT_EQ (f.processor.getOrientation(), glow::Orientation::bottomToTop);
     EXPECT_EQ (f.processor.getPeakHold(), glow::PeakHold::off);
     EXPECT_EQ (f.processor.getClipMode(), glow::ClipMode::live);
-    EXPECT_EQ (f.processor.getMeterStyleNames().joinIntoString (","), juce::String ("Left,Center,Right,Wide,Butterfly,Strips"));
+    EXPECT_EQ (f.processor.getStyleParameter().getAllValueStrings().joinIntoString (","), juce::String ("Left,Center,Right,Wide,Butterfly,Strips"));
 
     // The defaults keep the meter as it always was: no peak cell, no clip mark.
     EXPECT_EQ (f.processor.getMeterEngine().getSettings().peakHoldSeconds, 0.0f);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -362,6 +363,107 @@ TEST (AppEditor, ClickingAClusterSetsItsOrientation)
     {
         test::clickAt (editor, at);
         EXPECT_EQ (f.raw (ids::orientation), 2) << at.toString();
+    }
+}
+
+namespace
+{
+/** What a host hears of one parameter: its gestures and its value changes, in order. */
+struct HostView : juce::AudioProcessorParameter::Listener
+{
+    explicit HostView (juce::AudioProcessorParameter& p)
+        : parameter (p)
+    {
+        parameter.addListener (this);
+    }
+
+    ~HostView() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { events.add ("change"); }
+    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+
+    juce::AudioProcessorParameter& parameter;
+    juce::StringArray events;
+};
+
+/** A drag of the left button from one point of a component to another, as JUCE delivers it. */
+juce::MouseEvent dragTo (juce::Component& component, juce::Point<float> from, juce::Point<float> to)
+{
+    const auto press = test::pressAt (component, from);
+    return press.withNewPosition (to);
+}
+} // namespace
+
+// Each control of the panel changes its parameter as a host wants to hear it: one gesture around
+// the change, so that automation records it and an undo takes it back whole. A click that
+// chooses what is already chosen tells the host nothing.
+TEST (AppEditor, EachControlChangesItsParameterInOneGesture)
+{
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        std::function<void (AppEditor&)> act;
+        float plainAfter;
+        juce::StringArray events;
+    };
+
+    const juce::StringArray oneGesture { "begin", "change", "end" };
+    const auto choose = [] (const char* box, int id)
+    {
+        return [box, id] (AppEditor& editor)
+        { Access::part<juce::ComboBox> (editor, box).setSelectedId (id, juce::sendNotificationSync); };
+    };
+    const auto clickCentre = [] (const char* name)
+    {
+        return [name] (AppEditor& editor)
+        {
+            auto& part = Access::part<juce::Component> (editor, name);
+            const auto centre = part.getLocalBounds().getCentre().toFloat();
+            part.mouseDown (test::pressAt (part, centre));
+            part.mouseUp (test::pressAt (part, centre));
+        };
+    };
+
+    const Case cases[] = {
+        { "MCU tab", ids::mode, clickCentre ("dawTab"), 1.0f, oneGesture },
+        { "Audio tab, already shown", ids::mode, clickCentre ("audioTab"), 0.0f, {} },
+        { "right cluster", ids::orientation, [] (AppEditor& editor)
+          { test::clickAt (editor, editor.getArrowHitRect (1).getCentre()); },
+          (float) OrientationPicker::edgeToOrientation[1],
+          oneGesture },
+        { "top cluster, already chosen", ids::orientation, [] (AppEditor& editor)
+          { test::clickAt (editor, editor.getArrowHitRect (0).getCentre()); },
+          0.0f,
+          {} },
+        { "style box", ids::meterStyle, choose ("styleBox", 4), 3.0f, oneGesture },
+        { "peak hold box", ids::peakHold, choose ("peakHoldBox", 3), 2.0f, oneGesture },
+        { "clip box", ids::clip, choose ("clipBox", 2), 1.0f, oneGesture },
+        { "mono button", ids::monoSum, clickCentre ("monoButton"), 1.0f, oneGesture },
+        { "boost knob dragged up", ids::boostDb, [] (AppEditor& editor)
+          {
+              auto& knob = Access::part<juce::Slider> (editor, "boostKnob");
+              const auto centre = knob.getLocalBounds().getCentre().toFloat();
+              knob.mouseDown (test::pressAt (knob, centre));
+              knob.mouseDrag (dragTo (knob, centre, centre.translated (0.0f, -40.0f)));
+              knob.mouseUp (dragTo (knob, centre, centre.translated (0.0f, -40.0f)));
+          },
+          6.0f, // 40 of the 320 pixels that drag it across its 0 to 48 dB
+          oneGesture },
+    };
+
+    for (const auto& c : cases)
+    {
+        Fixture f;
+        auto& editor = f.makeEditor();
+        f.paint(); // the clusters' hit areas are where they were last painted
+        auto& parameter = *f.processor.getAPVTS().getParameter (c.id);
+        HostView host (parameter);
+
+        c.act (editor);
+
+        EXPECT_EQ (host.events, c.events) << c.what;
+        EXPECT_FLOAT_EQ (parameter.convertFrom0to1 (parameter.getValue()), c.plainAfter) << c.what;
     }
 }
 

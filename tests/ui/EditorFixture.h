@@ -31,9 +31,14 @@ struct EditorFixture
 
     ~EditorFixture() { settingsFile.deleteFile(); }
 
-    /** Sets a parameter through its state tree, as the editor's own controls do, so that the
-        tree and the parameter agree without a message loop to sync them. */
-    void set (const char* id, float plainValue) { processor.getAPVTS().getParameterAsValue (id).setValue (plainValue); }
+    /** Sets a parameter from outside the editor, as a host does. (Through the state tree it could
+        be lost: the tree learns of the editor's own changes only on a message loop's timer, so a
+        value it still holds from before would count as no change.) */
+    void set (const char* id, float plainValue)
+    {
+        auto& parameter = *processor.getAPVTS().getParameter (id);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    }
 
     int raw (const char* id) { return (int) processor.getAPVTS().getRawParameterValue (id)->load(); }
 

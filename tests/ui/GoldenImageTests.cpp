@@ -3,9 +3,9 @@
 // change of a pixel anywhere shows here, whatever moved in the code.
 #include "ui/AppEditor.h"
 
-#include "emulation/VirtualMidiPorts.h"
 #include "daw/McuMeterPicture.h"
 #include "daw/McuMeters.h"
+#include "emulation/VirtualMidiPorts.h"
 #include "processor/AppProcessor.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/GoldenImage.h"
@@ -107,7 +107,7 @@ TEST (GoldenImage, EachOrientationClusterSelected)
     for (int edge = 1; edge < 4; ++edge)
     {
         Fixture f;
-        f.set (ids::orientation, (float) AppEditor::edgeToOrient[(size_t) edge]);
+        f.set (ids::orientation, (float) OrientationPicker::edgeToOrientation[(size_t) edge]);
         EXPECT_TRUE (test::matchesGolden (f.paint(), names[edge]));
     }
 }

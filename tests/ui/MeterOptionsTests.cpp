@@ -17,7 +17,7 @@ struct Fixture : test::EditorFixture<VirtualMidiPorts>
     Fixture() { options.setBounds (0, 0, 640, MeterOptions::preferredHeight); }
 
     LookAndFeel_Tarnwell lookAndFeel;
-    MeterOptions options { lookAndFeel, processor.getAPVTS() };
+    MeterOptions options { lookAndFeel, processor.getPeakHoldParameter(), processor.getClipParameter() };
 };
 
 struct Choice
