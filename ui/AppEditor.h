@@ -2,7 +2,7 @@
 #pragma once
 
 #include "device/LaunchpadProtocol.h"
-#include "engines/MeterEngine.h"
+#include "engines/MeterLayout.h"
 #include "processor/ParameterIds.h"
 #include "ui/DawWarnings.h"
 #include "ui/DevicePicker.h"
