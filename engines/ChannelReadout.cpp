@@ -8,18 +8,21 @@ namespace glow
 
 namespace
 {
-    bool showsPeak (MeterStyle style, const MeterEngine::Settings& settings) noexcept
+    // Built once: every readout paints in the same colours.
+    const ColorScheme scheme = ColorScheme::classic();
+
+    bool showsPeak (const MeterEngine& meter, MeterStyle style) noexcept
     {
-        return settings.peakHoldSeconds > 0.0f && style != MeterStyle::butterfly;
+        return meter.getPeakHoldSeconds() > 0.0f && style != MeterStyle::butterfly;
     }
 
     // Only the Strips style shows a clip that is not latched: the bar styles keep their look.
-    bool showsClip (MeterStyle style, const MeterEngine::Settings& settings, const MeterEngine::ChannelLevels& levels) noexcept
+    bool showsClip (const MeterEngine& meter, MeterStyle style, const MeterEngine::ChannelLevels& levels) noexcept
     {
         if (style == MeterStyle::butterfly)
             return false;
 
-        if (settings.latchClip)
+        if (meter.isLatchingClips())
             return levels.clipLatched;
 
         return style == MeterStyle::strips && levels.isAtFullScale();
@@ -28,7 +31,6 @@ namespace
 
 ChannelReadout ChannelReadout::read (const MeterEngine& meter, int channel, MeterStyle style) noexcept
 {
-    const auto scheme = ColorScheme::classic();
     ChannelReadout readout;
 
     if (channel < 0 || channel >= MeterEngine::maxChannels)
@@ -38,15 +40,14 @@ ChannelReadout ChannelReadout::read (const MeterEngine& meter, int channel, Mete
     }
 
     const auto levels = meter.getChannelLevels (channel);
-    const auto settings = meter.getSettings();
-    const MeterScale scale { settings.minDb, settings.maxDb };
+    const MeterScale scale { meter.getMinDb(), meter.getMaxDb() };
     readout.levelDb = MeterScale::toDb (levels.level);
     readout.peakDb = MeterScale::toDb (levels.peak);
 
     MeterColumn column;
     column.litFrom = scale.rowOf (readout.levelDb);
-    column.peakRow = showsPeak (style, settings) ? scale.rowOf (readout.peakDb) : MeterColumn::none;
-    column.clip = showsClip (style, settings, levels);
+    column.peakRow = showsPeak (meter, style) ? scale.rowOf (readout.peakDb) : MeterColumn::none;
+    column.clip = showsClip (meter, style, levels);
     readout.cells = column.paint (scheme);
     return readout;
 }

@@ -106,6 +106,8 @@ public:
     // Any thread: the settings as stored.
     float getMinDb() const noexcept { return minDb.load(); }
     float getMaxDb() const noexcept { return maxDb.load(); }
+    float getPeakHoldSeconds() const noexcept { return peakHoldSeconds.load(); }
+    bool isLatchingClips() const noexcept { return latchClip.load(); }
     float getReleaseCoefficient() const noexcept { return releaseCoeff.load(); } // per sample, derived from rate and fall
     double getSampleRate() const noexcept { return sampleRate.load(); }
 
