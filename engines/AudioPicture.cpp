@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/AudioPicture.h"
 
+#include "engines/ChannelReadout.h"
+
 #include <algorithm>
 
 namespace glow
@@ -20,7 +22,7 @@ Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butt
         if (columns.count == 0) // a channel beyond those the style shows
             continue;
 
-        const auto cells = meter.getReadout (channel).cells;
+        const auto cells = ChannelReadout::read (meter, channel, options.style).cells;
 
         for (int column = columns.first; column < columns.first + columns.count; ++column)
             placeColumn (grid, cells, column, options.orientation);

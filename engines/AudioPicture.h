@@ -5,6 +5,7 @@
 #include "device/Orientation.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
+#include "engines/MeterLayout.h"
 
 namespace glow
 {
@@ -19,13 +20,12 @@ struct AudioPictureOptions
 };
 
 // The picture of the audio meter mode: in the butterfly style the butterfly engine's picture,
-// otherwise the meter column of each of the first numChannels channels in that channel's columns
-// of the style (meterColumns), turned by the orientation, with every other pad dark (the columns
-// of channels not delivered too). The processor paints the Launchpad with it and the editor its
-// upright preview.
+// otherwise each of the first numChannels channels' readout (ChannelReadout, in that style) in
+// that channel's columns of the style (meterColumns), with every other pad dark (the columns of
+// channels not delivered too); placed for the given orientation. The processor builds it upright,
+// publishes that for the editor's preview and turns it for the pads.
 //
-// Audio or message thread: it reads only the engines' published values, and never allocates or
-// locks.
+// Any thread: it reads only the engines' published values, and never allocates or locks.
 Grid8x8 buildAudioPicture (const MeterEngine& meter, const ButterflyEngine& butterfly, const AudioPictureOptions& options) noexcept;
 
 } // namespace glow

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/ButterflyEngine.h"
 
+#include "engines/ChannelReadout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -33,6 +35,12 @@ namespace
         ButterflyEngine::Column cells;
         std::memcpy (cells.data(), &word, sizeof (word));
         return cells;
+    }
+
+    // The live meter column as the butterfly shows it: no peak and no clip mark.
+    ButterflyEngine::Column liveColumn (const MeterEngine& meter, int channel) noexcept
+    {
+        return ChannelReadout::read (meter, channel, MeterStyle::butterfly).cells;
     }
 } // namespace
 
@@ -90,7 +98,7 @@ void ButterflyEngine::shiftHistory (const MeterEngine& meter) noexcept
         auto& ages = history[(size_t) channel];
         ages[2] = ages[1];
         ages[1] = ages[0];
-        ages[0] = meter.getReadout (channel).cells;
+        ages[0] = liveColumn (meter, channel);
     }
 
     publishHistory();
@@ -145,8 +153,8 @@ Grid8x8 ButterflyEngine::buildGrid (const MeterEngine& meter, Orientation orient
 {
     Grid8x8 grid {};
 
-    const auto left = meter.getReadout (0).cells;
-    const auto right = mono ? left : meter.getReadout (1).cells;
+    const auto left = liveColumn (meter, 0);
+    const auto right = mono ? left : liveColumn (meter, 1);
     placeColumn (grid, left, 3, orientation);
     placeColumn (grid, right, 4, orientation);
 

@@ -16,11 +16,13 @@ namespace glow
 // channel scrolling outwards from there (columns 2..0 and 5..7), dimmer with age.
 //
 // Threading: processBlock, shiftHistory and reset run on the audio thread only; `history` and
-// `sampleAccumulator` belong to it. buildGrid may be called from the audio thread and, for the
-// editor's preview, from the message thread at the same time as a shift: it never reads `history`
-// itself but a copy that the audio thread republishes after every change, one atomic 64-bit word
-// per column. A concurrent reader therefore always sees whole columns; within one picture some
-// columns may come from before a shift and others from after it. Nothing here allocates or locks.
+// `sampleAccumulator` belong to it. In the application only the audio thread builds the picture
+// (the editor previews the picture the processor publishes), but buildGrid and getHistoryColumn
+// may be called from any thread at the same time as a shift, as the processor's tests and stress
+// test do while audio runs: they never read `history` itself but a copy that the audio thread
+// republishes after every change, one atomic 64-bit word per column. A concurrent reader therefore
+// always sees whole columns; within one picture some columns may come from before a shift and
+// others from after it. Nothing here allocates or locks.
 class ButterflyEngine
 {
 public:
@@ -44,10 +46,11 @@ public:
     // most one shift per block, the surplus is carried to the following blocks.
     void processBlock (const MeterEngine& meter, double sampleRate, int numSamples) noexcept;
 
-    // Audio thread. Ages every snapshot by one step and takes the meter's current columns as age 0.
+    // Audio thread. Ages every snapshot by one step and takes the meter's current columns, as the
+    // butterfly shows them (ChannelReadout), as age 0.
     void shiftHistory (const MeterEngine& meter) noexcept;
 
-    // Audio or message thread. With mono, the left channel is drawn on both sides.
+    // Any thread (see above). With mono, the left channel is drawn on both sides.
     Grid8x8 buildGrid (const MeterEngine& meter, Orientation orientation, bool mono) const noexcept;
 
     // Any thread: the settings as stored.

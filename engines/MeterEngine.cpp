@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/MeterEngine.h"
 
-#include "engines/MeterColumn.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,7 +11,6 @@ namespace glow
 
 namespace
 {
-    constexpr float silenceDb = -100.0f;
     constexpr float peakDecaySeconds = 0.5f;
 
     // The per-sample coefficient of a one-pole fall with time constant ms at sampleRate Hz.
@@ -45,7 +42,7 @@ namespace
 //==============================================================================
 bool MeterEngine::Settings::operator== (const Settings& other) const noexcept
 {
-    return sampleRate == other.sampleRate && style == other.style && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs && latchClip == other.latchClip;
+    return sampleRate == other.sampleRate && minDb == other.minDb && maxDb == other.maxDb && peakHoldSeconds == other.peakHoldSeconds && releaseMs == other.releaseMs && latchClip == other.latchClip;
 }
 
 MeterEngine::MeterEngine() noexcept
@@ -60,7 +57,6 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
 
     sampleRate.store (fs);
     releaseMs.store (ms);
-    meterStyle.store (settings.style);
     minDb.store (settings.minDb);
     maxDb.store (settings.maxDb);
     peakHoldSeconds.store (settings.peakHoldSeconds);
@@ -79,20 +75,10 @@ void MeterEngine::applySettings (const Settings& settings) noexcept
 
 MeterEngine::Settings MeterEngine::getSettings() const noexcept
 {
-    return { sampleRate.load(), meterStyle.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load(), latchClip.load() };
+    return { sampleRate.load(), minDb.load(), maxDb.load(), peakHoldSeconds.load(), releaseMs.load(), latchClip.load() };
 }
 
 //==============================================================================
-void MeterEngine::processBlock (int channel, const float* samples, int numSamples) noexcept
-{
-    if (! isChannel (channel))
-        return;
-
-    std::array<const float*, maxChannels> blocks {};
-    blocks[(size_t) channel] = samples;
-    processBlock (blocks.data(), maxChannels, numSamples);
-}
-
 void MeterEngine::processBlock (const float* const* channelSamples, int numChannels, int numSamples) noexcept
 {
     if (channelSamples == nullptr || numSamples < 1)
@@ -262,76 +248,6 @@ MeterEngine::ChannelLevels MeterEngine::getChannelLevels (int channel) const noe
 
     const auto& state = channels[(size_t) channel];
     return { state.level.load(), state.peak.load(), state.holdRemaining.load(), state.clipLatched.load() };
-}
-
-//==============================================================================
-float MeterEngine::toDb (float level) noexcept
-{
-    return level > 0.0f ? 20.0f * std::log10 (level) : silenceDb;
-}
-
-float MeterEngine::dbToNormalized (float db) const noexcept
-{
-    const auto low = minDb.load();
-    const auto high = maxDb.load();
-    const auto normalized = (db - low) / (high - low);
-
-    // An empty range (minDb == maxDb) gives 0/0 for db == minDb.
-    if (std::isnan (normalized))
-        return 0.0f;
-
-    return std::clamp (normalized, 0.0f, 1.0f);
-}
-
-int MeterEngine::levelToRow (float normalized) noexcept
-{
-    if (! (normalized > 0.0f)) // also catches NaN
-        return 8;
-
-    if (normalized >= 1.0f)
-        return 0;
-
-    const auto litCells = (int) std::ceil (8.0f * normalized);
-    return std::clamp (8 - litCells, 0, 7);
-}
-
-ChannelReadout MeterEngine::getReadout (int channel) const noexcept
-{
-    ChannelReadout readout;
-
-    if (! isChannel (channel))
-    {
-        readout.cells.fill (scheme.offColor);
-        return readout;
-    }
-
-    const auto& state = channels[(size_t) channel];
-    const auto level = state.level.load();
-    readout.levelDb = toDb (level);
-    readout.peakDb = toDb (state.peak.load());
-
-    const auto style = meterStyle.load();
-    const auto levelRow = levelToRow (dbToNormalized (readout.levelDb));
-    const auto peakRow = levelToRow (dbToNormalized (readout.peakDb));
-    const auto showPeak = peakHoldSeconds.load() > 0.0f && style != MeterStyle::butterfly;
-
-    MeterColumn column;
-    column.litFrom = levelRow;
-    column.peakRow = showPeak ? peakRow : MeterColumn::none;
-    column.clip = showsClip (state, style, level);
-    readout.cells = column.paint (scheme);
-    return readout;
-}
-
-bool MeterEngine::showsClip (const ChannelState& state, MeterStyle style, float level) const noexcept
-{
-    if (style == MeterStyle::butterfly)
-        return false;
-
-    if (latchClip.load())
-        return state.clipLatched.load();
-
-    return style == MeterStyle::strips && level >= fullScale;
 }
 
 } // namespace glow

@@ -212,7 +212,6 @@ MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
 {
     MeterEngine::Settings settings;
     settings.sampleRate = preparedSampleRate;
-    settings.style = getMeterStyle();
     settings.minDb = meterTopDb - (44.0f + (-(sensitivityParameter.get() - 80.0f)) * 0.43f);
     settings.maxDb = meterTopDb;
     settings.peakHoldSeconds = getPeakHoldSeconds();
@@ -226,13 +225,16 @@ MeterEngine::Settings AppProcessor::meterSettingsFromParameters() const noexcept
 void AppProcessor::applyParameters() noexcept
 {
     const auto settings = meterSettingsFromParameters();
+    const auto style = getMeterStyle();
+
+    // The history belongs to the butterfly picture: entering or leaving it starts afresh.
+    if ((style == MeterStyle::butterfly) != (appliedStyle == MeterStyle::butterfly))
+        butterflyEngine.reset();
+
+    appliedStyle = style;
 
     if (settings == appliedSettings)
         return;
-
-    // The history belongs to the butterfly picture: entering or leaving it starts afresh.
-    if ((settings.style == MeterStyle::butterfly) != (appliedSettings.style == MeterStyle::butterfly))
-        butterflyEngine.reset();
 
     meterEngine.applySettings (settings);
     appliedSettings = settings;
@@ -285,19 +287,19 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     applyParameters();
     meterEngine.applyClearRequests();
 
-    const auto numChannels = std::min (buffer.getNumChannels(), maxMeteredChannels (appliedSettings.style));
+    const auto numChannels = std::min (buffer.getNumChannels(), maxMeteredChannels (appliedStyle));
     const auto numSamples = buffer.getNumSamples();
     forgetChannelsFrom (numChannels);
 
     applyBoost (buffer, numChannels, numSamples);
     // Each strip is an input of its own: summing them would hide what each one does.
-    const auto monoSum = appliedSettings.style != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
+    const auto monoSum = appliedStyle != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
 
     meterEngine.processBlock (buffer.getArrayOfReadPointers(), numChannels, numSamples);
 
     buffer.clear();
 
-    if (appliedSettings.style == MeterStyle::butterfly)
+    if (appliedStyle == MeterStyle::butterfly)
         butterflyEngine.processBlock (meterEngine, getSampleRate(), numSamples);
 
     if (fullRefreshRequested.exchange (false))
@@ -357,7 +359,7 @@ void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
 {
     const auto upright = buildAudioPicture (meterEngine,
                                             butterflyEngine,
-                                            { appliedSettings.style, Orientation::bottomToTop, numChannels, mono });
+                                            { appliedStyle, Orientation::bottomToTop, numChannels, mono });
     publishPicture (upright);
     frame.setGrid (turned (upright, getOrientation()));
 }

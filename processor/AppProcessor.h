@@ -7,6 +7,7 @@
 #include "device/Orientation.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
+#include "engines/MeterLayout.h"
 #include "processor/ParameterIds.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -162,10 +163,11 @@ private:
     FrameThrottle throttle;
     ButterflyEngine butterflyEngine;
 
-    // Audio thread (and the prepare step): the rate of the last prepare, and the meter settings
-    // last applied, which the engine holds too.
+    // Audio thread (and the prepare step): the rate of the last prepare, the meter settings last
+    // applied, which the engine holds too, and the style the picture last took.
     double preparedSampleRate = 44100.0;
     MeterEngine::Settings appliedSettings;
+    MeterStyle appliedStyle = MeterStyle::left;
     int meteredChannels = 0; // the channels the last block metered
 
     const EditorContext* editorContext = nullptr;

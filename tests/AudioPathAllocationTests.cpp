@@ -90,12 +90,12 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
     for (int block = 0; block < 200; ++block)
     {
         const auto& samples = (block / 20) % 2 == 0 ? loud : quiet;
-        meter.processBlock (0, samples.data(), 512);
-        meter.processBlock (1, quiet.data(), 512);
+        const float* two[] = { samples.data(), quiet.data() };
+        meter.processBlock (two, 2, 512);
 
         // All eight channels in one call, as the Strips style meters them, with clears between.
         const float* eight[] = { loud.data(), quiet.data(), clipping.data(), samples.data(), nullptr, quiet.data(), samples.data(), clipping.data() };
-        settings.style = (MeterStyle) (block % 6);
+        settings.latchClip = block % 5 != 0;
         meter.applySettings (settings);
         meter.resetMeter (block % 8);
         if (block % 13 == 0)

@@ -11,6 +11,7 @@
 #include "device/LedFrame.h"
 #include "device/Orientation.h"
 #include "emulation/VirtualMidiPorts.h"
+#include "engines/ChannelReadout.h"
 #include "processor/AppProcessor.h"
 #include "processor/ParameterIds.h"
 #include "settings/SettingsFolder.h"
@@ -195,8 +196,8 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
         if (round % 50 == 0)
             processor.setDawMode (round % 100 == 0);
 
-        // The editor's preview of the audio meter.
-        const auto left = processor.getMeterEngine().getReadout (0);
+        // What the message thread may read of the audio meter: a readout and the butterfly picture.
+        const auto left = glow::ChannelReadout::read (processor.getMeterEngine(), 0, processor.getMeterStyle());
         const auto butterfly = processor.getButterflyEngine().buildGrid (processor.getMeterEngine(), glow::Orientation::bottomToTop, round % 2 == 0);
         juce::ignoreUnused (left, butterfly);
 

@@ -4,7 +4,7 @@
 #include "device/IdleRate.h"
 #include "device/LaunchpadProtocol.h"
 #include "device/Orientation.h"
-#include "engines/MeterEngine.h"
+#include "engines/MeterLayout.h"
 #include "processor/ParameterIds.h"
 #include "ui/ChoiceBox.h"
 #include "ui/DawWarnings.h"

@@ -17,8 +17,8 @@ void BM_ButterflyBuildGrid (benchmark::State& state)
     butterfly.setTailFalloff (2.5f);
 
     const std::vector<float> block (512, 0.7f);
-    meter.processBlock (0, block.data(), 512);
-    meter.processBlock (1, block.data(), 512);
+    const float* const channels[] = { block.data(), block.data() };
+    meter.processBlock (channels, 2, 512);
 
     for (int i = 0; i < 3; ++i)
         butterfly.shiftHistory (meter);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/MeterEngine.h"
 
+#include "engines/ChannelReadout.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -9,20 +11,26 @@ namespace
 {
 constexpr int blockSize = 512;
 
+// Meters one block of channel 0 alone.
+void meterFirstChannel (glow::MeterEngine& engine, const float* samples, int numSamples)
+{
+    engine.processBlock (&samples, 1, numSamples);
+}
+
 // Every block rises above the level: the fall loop never runs. A one-sample silent block before
 // each lowers the level a hair below the block peak again.
 void BM_MeterProcessBlockRising (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.applySettings ({ 48000.0, glow::MeterStyle::center, -23.4f, 12.0f, 0.0f, 300.0f });
+    engine.applySettings ({ 48000.0, -23.4f, 12.0f, 0.0f, 300.0f });
     std::vector<float> block (blockSize, 0.5f);
     block[100] = 2.0f;
     const auto silence = 0.0f;
 
     for (auto _ : state)
     {
-        engine.processBlock (0, &silence, 1);
-        engine.processBlock (0, block.data(), blockSize);
+        meterFirstChannel (engine, &silence, 1);
+        meterFirstChannel (engine, block.data(), blockSize);
         benchmark::ClobberMemory();
     }
 
@@ -35,14 +43,14 @@ BENCHMARK (BM_MeterProcessBlockRising);
 void BM_MeterProcessBlockFalling (benchmark::State& state)
 {
     glow::MeterEngine engine;
-    engine.applySettings ({ 48000.0, glow::MeterStyle::center, -23.4f, 12.0f, 0.0f, 300.0f });
+    engine.applySettings ({ 48000.0, -23.4f, 12.0f, 0.0f, 300.0f });
     const std::vector<float> block (blockSize, 0.01f);
     const auto fullScale = 1.0f;
 
     for (auto _ : state)
     {
-        engine.processBlock (0, &fullScale, 1);
-        engine.processBlock (0, block.data(), blockSize);
+        meterFirstChannel (engine, &fullScale, 1);
+        meterFirstChannel (engine, block.data(), blockSize);
         benchmark::ClobberMemory();
     }
 
@@ -54,10 +62,10 @@ void BM_MeterGetChannelState (benchmark::State& state)
 {
     glow::MeterEngine engine;
     const std::vector<float> block (blockSize, 0.3f);
-    engine.processBlock (0, block.data(), blockSize);
+    meterFirstChannel (engine, block.data(), blockSize);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (engine.getReadout (0));
+        benchmark::DoNotOptimize (glow::ChannelReadout::read (engine, 0, glow::MeterStyle::left));
 }
 BENCHMARK (BM_MeterGetChannelState);
 } // namespace

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/AudioPicture.h"
 
+#include "engines/ChannelReadout.h"
+#include "tests/engines/MeterFeed.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +23,13 @@ struct TwoMeters
     {
         const std::vector<float> quiet (64, 0.01f);
         const std::vector<float> loud (64, 1.0f);
-        meter.processBlock (0, quiet.data(), 64);
-        meter.processBlock (1, loud.data(), 64);
+        test::meterChannel (meter, 0, quiet.data(), 64);
+        test::meterChannel (meter, 1, loud.data(), 64);
         butterfly.shiftHistory (meter);
     }
 
-    Cells cells (int channel) const { return meter.getReadout (channel).cells; }
+    // As the bar styles show it: they all draw a channel alike.
+    Cells cells (int channel) const { return ChannelReadout::read (meter, channel, MeterStyle::left).cells; }
 
     MeterEngine meter;
     ButterflyEngine butterfly;
@@ -39,7 +43,7 @@ struct EightMeters
         for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         {
             const auto level = std::pow (10.0f, (-72.0f + 9.0f * (float) channel + 4.5f) / 20.0f);
-            meter.processBlock (channel, &level, 1);
+            test::meterChannel (meter, channel, &level, 1);
         }
     }
 
@@ -109,7 +113,7 @@ TEST (AudioPicture, StripsShowEachDeliveredChannelInItsOwnColumn)
         {
             Grid8x8 expected {};
             for (int channel = 0; channel < std::min (channels, 8); ++channel)
-                placeColumn (expected, meters.meter.getReadout (channel).cells, channel, orientation);
+                placeColumn (expected, ChannelReadout::read (meters.meter, channel, MeterStyle::strips).cells, channel, orientation);
 
             EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::strips, orientation, channels, false }), expected)
                 << channels << " channels, orientation " << (int) orientation;
@@ -123,8 +127,8 @@ TEST (AudioPicture, StripsShowEachDeliveredChannelInItsOwnColumn)
             EXPECT_EQ (upright[(size_t) row][(size_t) column] != 0, row >= 7 - column) << "row " << row << ", column " << column;
 
     Grid8x8 center {};
-    placeColumn (center, meters.meter.getReadout (0).cells, 3, Orientation::bottomToTop);
-    placeColumn (center, meters.meter.getReadout (1).cells, 4, Orientation::bottomToTop);
+    placeColumn (center, ChannelReadout::read (meters.meter, 0, MeterStyle::center).cells, 3, Orientation::bottomToTop);
+    placeColumn (center, ChannelReadout::read (meters.meter, 1, MeterStyle::center).cells, 4, Orientation::bottomToTop);
     EXPECT_EQ (buildAudioPicture (meters.meter, meters.butterfly, { MeterStyle::center, Orientation::bottomToTop, 8, false }), center);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/ButterflyEngine.h"
 
+#include "tests/engines/MeterFeed.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -37,8 +39,8 @@ struct Meter
     {
         const auto left = leftCells > 0 ? levelLighting (leftCells) : 0.0f;
         const auto right = rightCells > 0 ? levelLighting (rightCells) : 0.0f;
-        engine.processBlock (0, &left, 1);
-        engine.processBlock (1, &right, 1);
+        test::meterChannel (engine, 0, &left, 1);
+        test::meterChannel (engine, 1, &right, 1);
     }
 
     MeterEngine engine;
@@ -263,30 +265,30 @@ TEST (ButterflyEngine, ResetDarkensTheHistory)
     EXPECT_EQ (butterfly.getSamplesSinceShift(), 0.0);
 }
 
-// The editor's preview builds pictures while the audio thread shifts. Every snapshot is either
-// "peak cell only" or "all eight cells lit", so a column torn between two snapshots would show up
-// as a column that is neither. Run under ThreadSanitizer this also proves the read race-free.
+// A reader on another thread builds pictures while the audio thread shifts. Every snapshot is
+// either dark or "all eight cells lit", so a column torn between two snapshots would show up as a
+// column that is neither. Run under ThreadSanitizer this also proves the read race-free.
 TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
 {
-    // Full scale lights all eight cells; after the level has fallen away, a peak still held shows
-    // alone in the top cell.
+    // Full scale lights all eight cells; the butterfly shows no held peak, so a meter whose level
+    // has fallen away is dark.
     MeterEngine full;
-    MeterEngine peakOnly;
-    MeterEngine::Settings peakOnlySettings;
-    peakOnlySettings.peakHoldSeconds = 1000.0f;
-    peakOnlySettings.releaseMs = 1.0e-6f;
-    peakOnly.applySettings (peakOnlySettings);
+    MeterEngine fallen;
+    MeterEngine::Settings fallenSettings;
+    fallenSettings.peakHoldSeconds = 1000.0f;
+    fallenSettings.releaseMs = 1.0e-6f;
+    fallen.applySettings (fallenSettings);
 
-    for (auto* meter : { &full, &peakOnly })
+    for (auto* meter : { &full, &fallen })
     {
         const auto fullScale = 1.0f;
-        meter->processBlock (0, &fullScale, 1);
-        meter->processBlock (1, &fullScale, 1);
+        test::meterChannel (*meter, 0, &fullScale, 1);
+        test::meterChannel (*meter, 1, &fullScale, 1);
     }
 
     const auto silence = 0.0f;
-    peakOnly.processBlock (0, &silence, 1);
-    peakOnly.processBlock (1, &silence, 1);
+    test::meterChannel (fallen, 0, &silence, 1);
+    test::meterChannel (fallen, 1, &silence, 1);
 
     ButterflyEngine butterfly;
     std::atomic<bool> done { false };
@@ -294,7 +296,7 @@ TEST (ButterflyEngine, PreviewSeesWholeColumnsWhileTheHistoryShifts)
     std::thread audio ([&]
                        {
                            for (int i = 0; i < 200000; ++i)
-                               butterfly.shiftHistory ((i % 2) == 0 ? full : peakOnly);
+                               butterfly.shiftHistory ((i % 2) == 0 ? full : fallen);
                            done.store (true); });
 
     int torn = 0;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engines/MeterEngine.h"
 
+#include "engines/ChannelReadout.h"
+#include "tests/engines/MeterFeed.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,33 +18,21 @@ namespace
 {
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
-constexpr float largest = std::numeric_limits<float>::max();
 
 using Cells = std::array<std::uint8_t, 8>;
+using test::feed;
+using test::feedSeconds;
 
-void feed (MeterEngine& engine, int channel, float value, int numSamples)
+// A channel's column as a bar style (Left unless given) shows it.
+ChannelReadout readoutOf (const MeterEngine& engine, int channel, MeterStyle style = MeterStyle::left)
 {
-    const std::vector<float> block ((size_t) numSamples, value);
-    engine.processBlock (channel, block.data(), numSamples);
-}
-
-// Feeds `seconds` of constant samples in blocks of blockSize (the last block may be shorter).
-void feedSeconds (MeterEngine& engine, float value, double seconds, int blockSize)
-{
-    auto remaining = (int) std::lround (seconds * engine.getSampleRate());
-
-    while (remaining > 0)
-    {
-        const auto n = std::min (remaining, blockSize);
-        feed (engine, 0, value, n);
-        remaining -= n;
-    }
+    return ChannelReadout::read (engine, channel, style);
 }
 
 // The engine as the processor configures it: 48 kHz, 300 ms fall, range -23.4..+12 dB.
 void configureLikeTheProcessor (MeterEngine& engine, float holdSeconds)
 {
-    engine.applySettings ({ 48000.0, MeterStyle::left, -23.4f, 12.0f, holdSeconds, 300.0f });
+    engine.applySettings ({ 48000.0, -23.4f, 12.0f, holdSeconds, 300.0f });
 }
 
 float coefficientFor (float sampleRate, float ms)
@@ -60,100 +51,12 @@ TEST (MeterEngine, HalfScaleBlockReadsMinusSixDecibels)
     EXPECT_FLOAT_EQ (engine.getChannelLevels (0).peak, 0.5f);
     EXPECT_FLOAT_EQ (engine.getChannelLevels (0).holdRemaining, 1.0f);
 
-    const auto readout = engine.getReadout (0);
+    const auto readout = readoutOf (engine, 0);
     EXPECT_NEAR (readout.levelDb, -6.02f, 0.01f);
     EXPECT_NEAR (readout.peakDb, -6.02f, 0.01f);
 
     // The other channel is untouched.
     EXPECT_EQ (engine.getChannelLevels (1).level, 0.0f);
-}
-
-TEST (MeterEngine, ReadoutOverTheProcessorRange)
-{
-    struct Case
-    {
-        float level;
-        Cells cells;
-        float levelDb;
-    };
-    const Case cases[] = {
-        { 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },
-        { 1.0f, { 0, 0, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0.0f },             // full scale: six cells
-        { 2.5f, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 7.96f },      // +7.96 dB: all eight
-        { 0.0675f, { 0, 0, 0, 0, 0, 0, 0, 0 }, -23.41f },                         // just below the floor
-        { 0.0680f, { 0, 0, 0, 0, 0, 0, 0, 0x7F }, -23.35f },                      // just above: one cell
-        { notANumber, { 0, 0, 0, 0, 0, 0, 0, 0 }, -100.0f },                      // not a number: empty
-        { largest, { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 770.64f }, // largest finite sample
-    };
-
-    for (const auto& c : cases)
-    {
-        MeterEngine engine;
-        configureLikeTheProcessor (engine, 0.0f);
-        engine.processBlock (0, &c.level, 1); // an instant rise to the block peak
-
-        const auto readout = engine.getReadout (0);
-        EXPECT_EQ (readout.cells, c.cells) << "level " << c.level;
-        EXPECT_NEAR (readout.levelDb, c.levelDb, 0.01f) << "level " << c.level;
-    }
-}
-
-TEST (MeterEngine, LevelToRowCountsLitCellsFromTheBottom)
-{
-    struct Case
-    {
-        float normalized;
-        int row;
-    };
-    const Case cases[] = {
-        { 0.0f, 8 },
-        { -1.0f, 8 },
-        { notANumber, 8 },
-        { -infinity, 8 },
-        { 1.0e-30f, 7 },
-        { 0.125f, 7 },
-        { 0.126f, 6 },
-        { 0.5f, 4 },
-        { 0.875f, 1 },
-        { 0.876f, 0 },
-        { 1.0f, 0 },
-        { 5.0f, 0 },
-        { 1.0e30f, 0 },
-        { infinity, 0 },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (MeterEngine::levelToRow (c.normalized), c.row) << "normalized " << c.normalized;
-}
-
-TEST (MeterEngine, DbToNormalizedIsClampedAndDefinedForAnyRange)
-{
-    struct Case
-    {
-        float minDb, maxDb, db, expected;
-    };
-    const Case cases[] = {
-        { -72.0f, 0.0f, -72.0f, 0.0f },
-        { -72.0f, 0.0f, -36.0f, 0.5f },
-        { -72.0f, 0.0f, 0.0f, 1.0f },
-        { -72.0f, 0.0f, -100.0f, 0.0f },
-        { -72.0f, 0.0f, 48.0f, 1.0f },
-        { -72.0f, 0.0f, notANumber, 0.0f },
-        { -72.0f, 0.0f, infinity, 1.0f },
-        { -10.0f, -10.0f, -10.0f, 0.0f }, // empty range: a step at minDb
-        { -10.0f, -10.0f, -5.0f, 1.0f },
-        { -10.0f, -10.0f, -20.0f, 0.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        MeterEngine engine;
-        MeterEngine::Settings settings;
-        settings.minDb = c.minDb;
-        settings.maxDb = c.maxDb;
-        engine.applySettings (settings);
-        EXPECT_FLOAT_EQ (engine.dbToNormalized (c.db), c.expected) << c.minDb << ".." << c.maxDb << " at " << c.db;
-    }
 }
 
 //==============================================================================
@@ -171,14 +74,15 @@ TEST (MeterEngine, FallTimeFollowsTheSettingsWhateverCameBefore)
     const auto at48k = engine.getReleaseCoefficient();
     EXPECT_FLOAT_EQ (at48k, coefficientFor (48000.0f, 300.0f));
 
-    // Another style, then another range, then the same settings again: nothing else moves the fall.
-    for (auto style : { MeterStyle::wide, MeterStyle::butterfly, MeterStyle::left })
+    // Another range, hold or latch, then the same settings again: nothing else moves the fall.
+    for (auto minDb : { -40.0f, -10.0f, -72.0f })
     {
         auto other = settings;
-        other.style = style;
-        other.minDb = -40.0f;
+        other.minDb = minDb;
+        other.peakHoldSeconds = minDb < -50.0f ? 1.0f : 3.0f;
+        other.latchClip = minDb > -20.0f;
         engine.applySettings (other);
-        EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), at48k) << (int) style;
+        EXPECT_FLOAT_EQ (engine.getReleaseCoefficient(), at48k) << minDb;
         EXPECT_EQ (engine.getSettings(), other);
     }
 
@@ -214,7 +118,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
 
         feedSeconds (engine, 0.0f, 1.0, blockSize);
         EXPECT_NEAR (engine.getChannelLevels (0).level, 0.036f, 0.001f) << "block size " << blockSize;
-        EXPECT_NEAR (engine.getReadout (0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
+        EXPECT_NEAR (readoutOf (engine, 0).levelDb, -29.0f, 0.2f) << "block size " << blockSize;
     }
 
     MeterEngine engine;
@@ -222,7 +126,7 @@ TEST (MeterEngine, FallAfterFullScaleIsIndependentOfTheBlockSize)
     feed (engine, 0, 1.0f, 512);
     feed (engine, 0, 0.0f, 512);
     EXPECT_NEAR (engine.getChannelLevels (0).level, 0.965f, 0.001f);
-    EXPECT_NEAR (engine.getReadout (0).levelDb, -0.31f, 0.01f);
+    EXPECT_NEAR (readoutOf (engine, 0).levelDb, -0.31f, 0.01f);
 }
 
 TEST (MeterEngine, FallStopsAtTheBlockPeak)
@@ -253,10 +157,10 @@ TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
     feed (engine, 0, 1.0f, 480);
 
     // Level and peak on the same row: the lit colour wins over the peak colour.
-    EXPECT_EQ (engine.getReadout (0).cells[2], 0x3F);
+    EXPECT_EQ (readoutOf (engine, 0).cells[2], 0x3F);
 
     feedSeconds (engine, 0.0f, 0.1, 480);
-    auto readout = engine.getReadout (0);
+    auto readout = readoutOf (engine, 0);
     EXPECT_EQ (readout.cells[2], 0x1F) << "peak cell above the falling bar";
     EXPECT_EQ (readout.cells[1], 0x00);
     EXPECT_EQ (readout.cells[3], 0x4F);
@@ -278,31 +182,20 @@ TEST (MeterEngine, PeakHoldsThenDecaysAndTheLitCellWins)
     EXPECT_EQ (engine.getChannelLevels (0).holdRemaining, 1.0f);
 }
 
-TEST (MeterEngine, ZeroHoldHidesThePeakCellButStillReportsIt)
-{
-    MeterEngine engine;
-    configureLikeTheProcessor (engine, 0.0f);
-    feed (engine, 0, 1.0f, 480);
-    feedSeconds (engine, 0.0f, 0.1, 480);
-
-    const auto readout = engine.getReadout (0);
-    for (auto cell : readout.cells)
-        EXPECT_NE (cell, 0x1F);
-
-    EXPECT_GT (readout.peakDb, readout.levelDb);
-    EXPECT_LT (readout.peakDb, 0.0f);
-}
-
 TEST (MeterEngine, IgnoredCallsChangeNothing)
 {
     MeterEngine engine;
     const std::vector<float> loud (512, 0.8f);
 
-    engine.processBlock (MeterEngine::maxChannels, loud.data(), 512);
-    engine.processBlock (-1, loud.data(), 512);
-    engine.processBlock (0, loud.data(), 0);
-    engine.processBlock (0, loud.data(), -512);
-    engine.processBlock (0, nullptr, 512);
+    const float* const loudBlocks[] = { loud.data(), loud.data() };
+    const float* const noBlocks[] = { nullptr, nullptr };
+
+    engine.processBlock (loudBlocks, 0, 512);
+    engine.processBlock (loudBlocks, -1, 512);
+    engine.processBlock (loudBlocks, 2, 0);
+    engine.processBlock (loudBlocks, 2, -512);
+    engine.processBlock (nullptr, 2, 512);
+    engine.processBlock (noBlocks, 2, 512);
 
     for (auto channel : { 0, 1 })
     {
@@ -310,14 +203,6 @@ TEST (MeterEngine, IgnoredCallsChangeNothing)
         EXPECT_EQ (levels.level, 0.0f);
         EXPECT_EQ (levels.peak, 0.0f);
         EXPECT_EQ (levels.holdRemaining, 0.0f);
-    }
-
-    for (auto channel : { MeterEngine::maxChannels, -1 })
-    {
-        const auto readout = engine.getReadout (channel);
-        EXPECT_EQ (readout.cells, Cells {});
-        EXPECT_EQ (readout.levelDb, -100.0f);
-        EXPECT_EQ (readout.peakDb, -100.0f);
     }
 }
 
@@ -346,12 +231,12 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
     for (const auto& c : cases)
     {
         MeterEngine engine;
-        engine.processBlock (0, c.block.data(), (int) c.block.size());
+        test::meterChannel (engine, 0, c.block.data(), (int) c.block.size());
 
         EXPECT_EQ (engine.getChannelLevels (0).level, c.expectedPeak) << c.name;
         EXPECT_EQ (engine.getChannelLevels (0).peak, c.expectedPeak) << c.name;
 
-        const auto readout = engine.getReadout (0);
+        const auto readout = readoutOf (engine, 0);
         EXPECT_FALSE (std::isnan (readout.levelDb)) << c.name;
         EXPECT_FALSE (std::isnan (readout.peakDb)) << c.name;
 
@@ -360,17 +245,6 @@ TEST (MeterEngine, BadSamplesNeverPoisonTheMeter)
         EXPECT_TRUE (std::isfinite (engine.getChannelLevels (0).level)) << c.name;
         EXPECT_GE (engine.getChannelLevels (0).level, 0.5f) << c.name;
     }
-}
-
-TEST (MeterEngine, BoostedFullScaleLightsEveryCell)
-{
-    MeterEngine engine;
-    configureLikeTheProcessor (engine, 0.0f);
-    feed (engine, 0, std::pow (10.0f, 48.0f / 20.0f), 512);
-
-    const auto readout = engine.getReadout (0);
-    EXPECT_NEAR (readout.levelDb, 48.0f, 0.01f);
-    EXPECT_EQ (readout.cells, engine.getColorScheme().rowColors);
 }
 
 TEST (MeterEngine, NonFiniteBlockCountsAsSilence)
@@ -401,7 +275,7 @@ TEST (MeterEngine, LongSilenceSettlesToExactZero)
     EXPECT_EQ (engine.getChannelLevels (0).level, 0.0f);
     EXPECT_EQ (engine.getChannelLevels (0).peak, 0.0f);
 
-    const auto readout = engine.getReadout (0);
+    const auto readout = readoutOf (engine, 0);
     EXPECT_EQ (readout.levelDb, -100.0f);
     EXPECT_EQ (readout.peakDb, -100.0f);
 }
@@ -411,9 +285,9 @@ namespace
 {
 constexpr float forever = std::numeric_limits<float>::infinity();
 
-void configure (MeterEngine& engine, MeterStyle style, float holdSeconds, bool latchClip)
+void configure (MeterEngine& engine, float holdSeconds, bool latchClip)
 {
-    engine.applySettings ({ 48000.0, style, -23.4f, 12.0f, holdSeconds, 300.0f, latchClip });
+    engine.applySettings ({ 48000.0, -23.4f, 12.0f, holdSeconds, 300.0f, latchClip });
 }
 
 void feedChannelSeconds (MeterEngine& engine, int channel, float value, double seconds)
@@ -453,7 +327,7 @@ TEST (MeterEngine, EachHoldTimeHoldsThePeakForItsTime)
 
         const auto message = ::testing::Message() << "hold " << c.holdSeconds << " s, after " << c.silenceSeconds << " s";
         const auto levels = engine.getChannelLevels (0);
-        const auto readout = engine.getReadout (0);
+        const auto readout = readoutOf (engine, 0);
 
         EXPECT_EQ (levels.peak == 1.0f, c.held) << message;
         EXPECT_EQ (levels.holdRemaining > 0.0f, c.held) << message;
@@ -482,7 +356,7 @@ TEST (MeterEngine, HeldPeakFallsBackToTheCurrentLevel)
     const auto levels = engine.getChannelLevels (0);
     EXPECT_NEAR (levels.peak, levels.level, 0.01f);
     EXPECT_GE (levels.peak, levels.level);
-    EXPECT_EQ (engine.getReadout (0).cells, (Cells { 0, 0, 0, 0, 0, 0x6F, 0x7F, 0x7F }));
+    EXPECT_EQ (readoutOf (engine, 0).cells, (Cells { 0, 0, 0, 0, 0, 0x6F, 0x7F, 0x7F }));
 }
 
 TEST (MeterEngine, InfiniteHoldKeepsTheHighestPeakUntilItIsGivenUp)
@@ -508,52 +382,12 @@ TEST (MeterEngine, InfiniteHoldKeepsTheHighestPeakUntilItIsGivenUp)
     EXPECT_EQ (engine.getChannelLevels (0).holdRemaining, 0.0f);
 }
 
-// Cell 0 in the peak colour marks a clip: while latched, whatever the level does; in Strips
-// without latching, only while the level is at full scale or above; never in the bar styles
-// without latching (their look as it always was) nor in the Butterfly. At the processor's range a
-// full-scale level lights six cells, so cell 0 is dark unless marked.
-TEST (MeterEngine, ClipMarkByStyleAndLatch)
-{
-    struct Case
-    {
-        const char* name;
-        MeterStyle style;
-        bool latch;
-        float blockValue;
-        bool markedAtOnce, markedAfterSilence;
-    };
-    const Case cases[] = {
-        { "center, live", MeterStyle::center, false, 1.0f, false, false },
-        { "strips, live", MeterStyle::strips, false, 1.0f, true, false },
-        { "strips, live, just below", MeterStyle::strips, false, 0.999f, false, false },
-        { "center, latch", MeterStyle::center, true, 1.0f, true, true },
-        { "center, latch, negative", MeterStyle::center, true, -1.0f, true, true },
-        { "center, latch, just below", MeterStyle::center, true, 0.999f, false, false },
-        { "center, latch, infinity", MeterStyle::center, true, infinity, false, false },
-        { "wide, latch, +6 dB", MeterStyle::wide, true, 2.0f, true, true },
-        { "strips, latch", MeterStyle::strips, true, 1.0f, true, true },
-        { "butterfly, latch", MeterStyle::butterfly, true, 1.0f, false, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        MeterEngine engine;
-        configure (engine, c.style, 0.0f, c.latch);
-        feed (engine, 0, c.blockValue, 480);
-        EXPECT_EQ (engine.getReadout (0).cells[0] == 0x1F, c.markedAtOnce) << c.name;
-
-        feedSeconds (engine, 0.0f, 1.5, 480);
-        EXPECT_EQ (engine.getReadout (0).cells[0] == 0x1F, c.markedAfterSilence) << c.name;
-        EXPECT_EQ (engine.getReadout (0).cells[7], 0x00) << c.name; // the bar itself is gone
-    }
-}
-
 // A clear sets the held peak back to the current level, ends its hold and drops the latched clip,
 // of the channels asked for and no other, once the audio thread takes the requests.
 TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
 {
     MeterEngine engine;
-    configure (engine, MeterStyle::strips, forever, true);
+    configure (engine, forever, true);
 
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
     {
@@ -564,12 +398,12 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
     const auto isUntouched = [&] (int channel)
     {
         const auto levels = engine.getChannelLevels (channel);
-        return levels.peak == 1.0f && levels.clipLatched && engine.getReadout (channel).cells[0] == 0x1F;
+        return levels.peak == 1.0f && levels.clipLatched && readoutOf (engine, channel, MeterStyle::strips).cells[0] == 0x1F;
     };
     const auto isCleared = [&] (int channel)
     {
         const auto levels = engine.getChannelLevels (channel);
-        const auto cells = engine.getReadout (channel).cells;
+        const auto cells = readoutOf (engine, channel, MeterStyle::strips).cells;
         return levels.peak == levels.level && levels.holdRemaining == 0.0f && ! levels.clipLatched && std::count (cells.begin(), cells.end(), 0x1F) == 0;
     };
 
@@ -601,22 +435,22 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
 TEST (MeterEngine, LatchTurnedOffForgetsTheClips)
 {
     MeterEngine engine;
-    configure (engine, MeterStyle::center, 0.0f, true);
+    configure (engine, 0.0f, true);
     feed (engine, 1, 1.0f, 480);
     EXPECT_TRUE (engine.getChannelLevels (1).clipLatched);
 
-    configure (engine, MeterStyle::center, 0.0f, false);
+    configure (engine, 0.0f, false);
     EXPECT_FALSE (engine.getChannelLevels (1).clipLatched);
     feed (engine, 1, 1.0f, 480); // clips while not latching are not kept
-    configure (engine, MeterStyle::center, 0.0f, true);
+    configure (engine, 0.0f, true);
     EXPECT_FALSE (engine.getChannelLevels (1).clipLatched);
-    EXPECT_NE (engine.getReadout (1).cells[0], 0x1F);
+    EXPECT_NE (readoutOf (engine, 1, MeterStyle::center).cells[0], 0x1F);
 }
 
 TEST (MeterEngine, EightChannelsAreMeteredApart)
 {
     MeterEngine engine;
-    configure (engine, MeterStyle::strips, 1.0f, true);
+    configure (engine, 1.0f, true);
 
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         feed (engine, channel, 0.1f * (float) (channel + 1), 480);
@@ -624,7 +458,7 @@ TEST (MeterEngine, EightChannelsAreMeteredApart)
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
     {
         EXPECT_FLOAT_EQ (engine.getChannelLevels (channel).level, 0.1f * (float) (channel + 1)) << channel;
-        EXPECT_NEAR (engine.getReadout (channel).levelDb, 20.0f * std::log10 (0.1f * (float) (channel + 1)), 0.01f) << channel;
+        EXPECT_NEAR (readoutOf (engine, channel, MeterStyle::strips).levelDb, 20.0f * std::log10 (0.1f * (float) (channel + 1)), 0.01f) << channel;
     }
 
     // A reset channel starts from silence; the others keep their state.
@@ -635,53 +469,10 @@ TEST (MeterEngine, EightChannelsAreMeteredApart)
     EXPECT_EQ (reset.level, 0.0f);
     EXPECT_EQ (reset.peak, 0.0f);
     EXPECT_FALSE (reset.clipLatched);
-    EXPECT_EQ (engine.getReadout (5).cells, Cells {});
+    EXPECT_EQ (readoutOf (engine, 5, MeterStyle::strips).cells, Cells {});
     EXPECT_FLOAT_EQ (engine.getChannelLevels (4).level, 0.5f);
     feed (engine, 5, 0.0f, 480);
     EXPECT_EQ (engine.getChannelLevels (5).level, 0.0f); // no fall from the level it had
-}
-
-//==============================================================================
-TEST (MeterColumns, ColumnToChannelByStyle)
-{
-    struct Case
-    {
-        MeterStyle style;
-        std::array<int, 8> channels; // the channel in upright column 0..7, -1 for none
-        int maxChannels;
-    };
-    const Case cases[] = {
-        { MeterStyle::left, { 0, 1, -1, -1, -1, -1, -1, -1 }, 2 },
-        { MeterStyle::center, { -1, -1, -1, 0, 1, -1, -1, -1 }, 2 },
-        { MeterStyle::right, { -1, -1, -1, -1, -1, -1, 0, 1 }, 2 },
-        { MeterStyle::wide, { 0, 0, 0, 0, 1, 1, 1, 1 }, 2 },
-        { MeterStyle::butterfly, { -1, -1, -1, -1, -1, -1, -1, -1 }, 2 },
-        { MeterStyle::strips, { 0, 1, 2, 3, 4, 5, 6, 7 }, 8 },
-        { (MeterStyle) 9, { -1, -1, -1, -1, -1, -1, -1, -1 }, 2 },
-    };
-
-    for (const auto& c : cases)
-    {
-        for (int column = 0; column < 8; ++column)
-        {
-            const auto channel = c.channels[(size_t) column];
-            EXPECT_EQ (channelInColumn (c.style, column), channel) << "style " << (int) c.style << ", column " << column;
-
-            // meterColumns is the inverse: the channel's columns hold this one.
-            if (channel >= 0)
-            {
-                const auto span = meterColumns (c.style, channel);
-                EXPECT_TRUE (column >= span.first && column < span.first + span.count) << "style " << (int) c.style << ", column " << column;
-            }
-        }
-
-        for (auto outside : { -1, 8, 100 })
-            EXPECT_EQ (channelInColumn (c.style, outside), -1) << "style " << (int) c.style << ", column " << outside;
-
-        EXPECT_EQ (meterColumns (c.style, c.maxChannels).count, 0) << "style " << (int) c.style;
-        EXPECT_EQ (meterColumns (c.style, -1).count, 0) << "style " << (int) c.style;
-        EXPECT_EQ (maxMeteredChannels (c.style), c.maxChannels) << "style " << (int) c.style;
-    }
 }
 
 // Eight channels metered in one call fall side by side; each must read exactly, to the bit, what
@@ -691,7 +482,7 @@ TEST (MeterColumns, ColumnToChannelByStyle)
 TEST (MeterEngine, ChannelsMeteredTogetherFallExactlyAsAlone)
 {
     MeterEngine engine;
-    configure (engine, MeterStyle::strips, 1.0f, false);
+    configure (engine, 1.0f, false);
     const auto coeff = engine.getReleaseCoefficient();
 
     std::array<float, MeterEngine::maxChannels> expected {};

@@ -2,7 +2,7 @@
 // glowstack-tone's command line, read as the tool reads it, without a JACK server.
 #include "tools/tone/ToneOptions.h"
 
-#include "engines/MeterEngine.h"
+#include "engines/MeterScale.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +100,7 @@ TEST (ToneOptions, EachPortPlaysAtTheLevelAskedFor)
 TEST (ToneOptions, TheStaircaseLightsOnePadMoreOnEachChannel)
 {
     // The application's default range: the meter's top at +12 dB, its floor at -23.4 dB.
-    MeterEngine engine;
-    MeterEngine::Settings settings;
-    settings.minDb = -23.4f;
-    settings.maxDb = 12.0f;
-    engine.applySettings (settings);
+    const MeterScale scale { -23.4f, 12.0f };
 
     for (int channels = 1; channels <= ToneOptions::maxChannels; ++channels)
     {
@@ -115,13 +111,13 @@ TEST (ToneOptions, TheStaircaseLightsOnePadMoreOnEachChannel)
         for (int c = 0; c < channels; ++c)
         {
             const auto levelDb = (float) parsed.options.levelsDb[(size_t) c];
-            const auto litPads = 8 - MeterEngine::levelToRow (engine.dbToNormalized (levelDb));
+            const auto litPads = 8 - scale.rowOf (levelDb);
             EXPECT_EQ (litPads, c + 1) << "channel " << c + 1 << " of " << channels << " at " << levelDb << " dB";
 
             // Half a pad from either edge of its band, so that the meter's fall between two
             // blocks never shows it a pad lower.
             for (auto offsetDb : { -2.2f, 2.2f })
-                EXPECT_EQ (8 - MeterEngine::levelToRow (engine.dbToNormalized (levelDb + offsetDb)), c + 1) << "channel " << c + 1;
+                EXPECT_EQ (8 - scale.rowOf (levelDb + offsetDb), c + 1) << "channel " << c + 1;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "ui/AppEditor.h"
 
 #include "emulation/VirtualMidiPorts.h"
+#include "engines/ChannelReadout.h"
 #include "processor/AppProcessor.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/FindById.h"
@@ -601,8 +602,8 @@ TEST (AppEditor, PreviewShowsEachStylesColumnsOfTheLiveMeter)
         f.playLoudSignal(); // the processor paints the style's picture
         editor.refresh();
 
-        const auto left = f.processor.getMeterEngine().getReadout (0);
-        const auto right = f.processor.getMeterEngine().getReadout (1);
+        const auto left = ChannelReadout::read (f.processor.getMeterEngine(), 0, (MeterStyle) c.style);
+        const auto right = ChannelReadout::read (f.processor.getMeterEngine(), 1, (MeterStyle) c.style);
         ASSERT_NE (left.cells[7], 0);
         ASSERT_NE (right.cells[7], 0);
         ASSERT_NE (left.cells, right.cells);
