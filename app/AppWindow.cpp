@@ -8,7 +8,7 @@
 #include "settings/SettingsFiles.h"
 #include "settings/SettingsFolder.h"
 #include "settings/SettingsPanel.h"
-#include "ui/Theme.h"
+#include "theme/Theme.h"
 
 // The standalone holder's header expects these modules to be included first. It declares the
 // plug-in factory itself, from wherever the JUCE version at hand keeps it.

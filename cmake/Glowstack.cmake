@@ -23,7 +23,7 @@ juce_add_plugin(Glowstack
 
 juce_generate_juce_header(Glowstack)
 
-set(GLOWSTACK_SOURCE_DIRS app log settings launchpad scheduler processor engines device daw ui)
+set(GLOWSTACK_SOURCE_DIRS app log settings launchpad scheduler processor engines device daw ui controls theme)
 
 set(glowstack_sources)
 foreach(dir IN LISTS GLOWSTACK_SOURCE_DIRS)

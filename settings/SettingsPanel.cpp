@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsPanel.h"
 
-#include "ui/Theme.h"
+#include "theme/Theme.h"
 
 namespace glow
 {

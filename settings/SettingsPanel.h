@@ -2,7 +2,7 @@
 #pragma once
 
 #include "settings/CleanDeviceSelector.h"
-#include "ui/LookAndFeel_Tarnwell.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 
 namespace glow
 {

@@ -4,9 +4,9 @@
 #include "device/LaunchpadProtocol.h"
 #include "device/MidiPorts.h"
 #include "processor/AppProcessor.h"
+#include "theme/TextHelpers.h"
+#include "theme/Theme.h"
 #include "ui/HelpPanel.h"
-#include "ui/TextHelpers.h"
-#include "ui/Theme.h"
 
 #include <algorithm>
 

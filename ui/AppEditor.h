@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "controls/ChoiceBox.h"
+#include "controls/Knob.h"
+#include "controls/ModeTab.h"
+#include "controls/MonoButton.h"
+#include "controls/OrientationPicker.h"
+#include "controls/PadPreview.h"
 #include "device/IdleRate.h"
 #include "device/LaunchpadProtocol.h"
 #include "device/Orientation.h"
 #include "engines/MeterLayout.h"
 #include "processor/ParameterIds.h"
-#include "ui/ChoiceBox.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 #include "ui/DawWarnings.h"
 #include "ui/DevicePicker.h"
 #include "ui/EditorContext.h"
-#include "ui/Knob.h"
-#include "ui/LookAndFeel_Tarnwell.h"
 #include "ui/MeterOptions.h"
-#include "ui/ModeTab.h"
-#include "ui/MonoButton.h"
-#include "ui/OrientationPicker.h"
-#include "ui/PadPreview.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

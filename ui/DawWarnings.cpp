@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DawWarnings.h"
 
-#include "ui/TextHelpers.h"
-#include "ui/Theme.h"
+#include "theme/TextHelpers.h"
+#include "theme/Theme.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/DevicePicker.h"
 
-#include "ui/LookAndFeel_Tarnwell.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 
 namespace glow
 {

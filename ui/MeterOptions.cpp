@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MeterOptions.h"
 
+#include "theme/TextHelpers.h"
+#include "theme/Theme.h"
 #include "ui/DevicePicker.h"
-#include "ui/TextHelpers.h"
-#include "ui/Theme.h"
 
 #include <cmath>
 

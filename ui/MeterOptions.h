@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/ChoiceBox.h"
-#include "ui/LookAndFeel_Tarnwell.h"
+#include "controls/ChoiceBox.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

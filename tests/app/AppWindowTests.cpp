@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and its scheduler on emulated devices. The timer is stopped; every tick is a
 // direct call, so the tests see exactly what each tick does.
+#include "controls/ModeTab.h"
 #include "log/Log.h"
 #include "tests/app/AppWindowFixture.h"
 #include "tests/ui/FindById.h"
-#include "ui/ModeTab.h"
 
 #include <gtest/gtest.h>
 

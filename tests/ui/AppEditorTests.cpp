@@ -7,8 +7,8 @@
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/FindById.h"
 #include "tests/ui/PaintTestHelpers.h"
+#include "theme/Theme.h"
 #include "ui/HelpPanel.h"
-#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 

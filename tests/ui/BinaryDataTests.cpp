@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/LookAndFeel_Tarnwell.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 
 #include <BinaryData.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -4,8 +4,8 @@
 
 #include "log/Log.h"
 #include "tests/ui/PaintTestHelpers.h"
+#include "theme/Theme.h"
 #include "ui/HelpLinks.h"
-#include "ui/Theme.h"
 
 #include <BinaryData.h>
 

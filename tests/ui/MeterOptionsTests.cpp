@@ -4,7 +4,7 @@
 #include "emulation/VirtualMidiPorts.h"
 #include "tests/ui/EditorFixture.h"
 #include "tests/ui/PaintTestHelpers.h"
-#include "ui/Theme.h"
+#include "theme/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/MonoButton.h"
+#include "controls/MonoButton.h"
 #include "tests/ui/PaintTestHelpers.h"
-#include "ui/Theme.h"
+#include "theme/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/TextHelpers.h"
+#include "theme/TextHelpers.h"
 
 namespace glow
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/OrientationPicker.h"
+#include "controls/OrientationPicker.h"
 
-#include "ui/Theme.h"
+#include "theme/Theme.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/ChoiceBox.h"
+#include "controls/ChoiceBox.h"
 
 namespace glow
 {

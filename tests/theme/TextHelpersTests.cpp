@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/LookAndFeel_Tarnwell.h"
-#include "ui/TextHelpers.h"
-#include "ui/Theme.h"
+#include "theme/LookAndFeel_Tarnwell.h"
+#include "theme/TextHelpers.h"
+#include "theme/Theme.h"
 
 #include <gtest/gtest.h>
 

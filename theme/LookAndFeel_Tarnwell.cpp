@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/LookAndFeel_Tarnwell.h"
+#include "theme/LookAndFeel_Tarnwell.h"
 
-#include "ui/FontCompat.h"
-#include "ui/Theme.h"
+#include "theme/FontCompat.h"
+#include "theme/Theme.h"
 
 #include <BinaryData.h>
 
