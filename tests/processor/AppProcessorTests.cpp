@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -331,33 +330,6 @@ TEST (AppProcessorState, GarbageChangesNothing)
 
     EXPECT_EQ (f.raw (ids::meterStyle), 2.0f);
     EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
-}
-
-// A corrupt ".settings" file can hand back any bytes. JUCE's XML parser reads past the end of text
-// whose last UTF-8 sequence is cut short (the address sanitizer build reports the first case), so
-// text that is not valid UTF-8 is refused whole.
-TEST (AppProcessorState, TextThatIsNotUtf8ChangesNothing)
-{
-    const char* const texts[] = {
-        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/>\xf4",                      // cut short at the end
-        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/><!--\xc3 --></Parameters>", // a lead byte without its follower
-    };
-
-    for (const auto* text : texts)
-    {
-        Fixture f;
-        f.set (ids::meterStyle, 2.0f);
-
-        const auto length = (juce::uint32) std::strlen (text);
-        juce::MemoryOutputStream block;
-        block.writeInt (0x21324356); // the framework's magic number for a state block
-        block.writeInt ((int) length);
-        block.write (text, length);
-        block.writeByte (0);
-
-        f.processor.setStateInformation (block.getData(), (int) block.getDataSize());
-        EXPECT_EQ (f.raw (ids::meterStyle), 2.0f) << text;
-    }
 }
 
 TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)

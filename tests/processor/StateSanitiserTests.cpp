@@ -35,7 +35,9 @@ juce::MemoryBlock rawBlockOf (const char* text)
 } // namespace
 
 // A block is taken whole, with values that are not finite numbers replaced by the current ones
-// (written as the XML writer writes a number), or refused whole.
+// (written as the XML writer writes a number), or refused whole. A corrupt ".settings" file can
+// hand back any bytes, and JUCE's XML parser reads past the end of text whose last UTF-8 sequence
+// is cut short (the address sanitizer build reports that case), so such text is refused.
 TEST (StateSanitiser, TakesBlocksWithNumbersAndRefusesTheRest)
 {
     using Values = std::vector<std::pair<const char*, const char*>>;
