@@ -4,12 +4,6 @@
 namespace glow
 {
 
-void LedFrame::setCell (int row, int col, std::uint8_t colour) noexcept
-{
-    if (isInGrid (row, col))
-        currentGrid[(size_t) row][(size_t) col] = colour;
-}
-
 void LedFrame::setGrid (const Grid8x8& grid) noexcept
 {
     currentGrid = grid;

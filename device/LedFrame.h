@@ -8,9 +8,9 @@
 namespace glow
 {
 
-// The LED frame buffer of the 64 pads. Renderers hand it the wanted picture, whole (setGrid) or a
-// pad at a time; an output pass compares it with the colours last put into an output message and
-// sends only the pads that changed, all in one RGB LED-lighting SysEx message.
+// The LED frame buffer of the 64 pads. Renderers hand it the wanted picture, whole (setGrid); an
+// output pass compares it with the colours last put into an output message and sends only the pads
+// that changed, all in one RGB LED-lighting SysEx message.
 //
 // Threading: no locks and no atomics; each instance is confined to one thread (the audio-meter
 // frame to the audio thread, the DAW-meter frame to the message thread). The grid writes and the
@@ -20,9 +20,6 @@ class LedFrame
 {
 public:
     LedFrame() = default;
-
-    // Cells outside the grid are ignored.
-    void setCell (int row, int col, std::uint8_t colour) noexcept;
 
     // Replaces the wanted picture as a whole.
     void setGrid (const Grid8x8& grid) noexcept;
@@ -41,10 +38,6 @@ public:
     // right) at samplePos and returns the number of messages appended: 0 when nothing changed.
     int generateMidiOutput (juce::MidiBuffer& buffer, int samplePos);
 
-    // The colours last put into an output message; Color::invalid where the device's state is
-    // unknown.
-    const Grid8x8& getSentGrid() const noexcept { return sentGrid; }
-
 private:
     Grid8x8 currentGrid = filledGrid (Color::off);
     Grid8x8 sentGrid = filledGrid (Color::invalid); // Color::invalid: state on the device unknown
@@ -59,8 +52,6 @@ private:
 
         return grid;
     }
-
-    static bool isInGrid (int row, int col) noexcept { return row >= 0 && row < 8 && col >= 0 && col < 8; }
 };
 
 } // namespace glow

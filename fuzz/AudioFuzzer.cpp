@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         processor.setDawMode (plan.dawMode);
 
         if (plan.requestRefresh)
-            processor.forceFullRefresh();
+            processor.getLedOutput().forceFullRefresh();
 
         if (plan.resetMeter == 8)
             processor.resetAllMeters();

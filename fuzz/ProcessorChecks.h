@@ -65,8 +65,8 @@ inline void requireSilentBlock (const juce::AudioBuffer<float>& buffer, const ju
 inline void drainAndCheck (AppProcessor& processor)
 {
     std::vector<MidiMsg> drained;
-    processor.drainMidiQueue (drained);
-    require ((int) drained.size() <= AppProcessor::maxQueuedMessages, "queue deeper than its bound");
+    processor.getLedOutput().drain (drained);
+    require ((int) drained.size() <= LedOutput::maxQueuedMessages, "queue deeper than its bound");
 
     for (const auto& message : drained)
     {

@@ -2,11 +2,11 @@
 #include "processor/AppProcessor.h"
 
 #include "engines/AudioPicture.h"
+#include "processor/StateSanitiser.h"
 #include "ui/AppEditor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace glow
@@ -17,7 +17,6 @@ namespace
     constexpr int parameterVersion = 1;
 
     // The app's fixed settings of its engines and its frame buffer, written once.
-    constexpr float framesPerSecond = 60.0f;
     constexpr float meterTopDb = 12.0f; // the sensitivity moves only the meter's floor
     constexpr float releaseMs = 300.0f;
     constexpr float butterflyShiftMs = 100.0f;
@@ -58,46 +57,6 @@ namespace
     {
         return static_cast<Enum> (std::clamp (choice.getIndex(), 0, choice.choices.size() - 1));
     }
-
-    // JUCE's number reader keeps the exponent in an int, which overflows from ten digits on (leading
-    // zeros aside). Exponents that long lie far outside every parameter's range, so such text is no
-    // number here, and it never reaches the reader.
-    bool hasShortExponent (const juce::String& text)
-    {
-        const auto exponentStart = text.indexOfAnyOf ("eE");
-
-        if (exponentStart < 0)
-            return true;
-
-        const auto exponent = text.substring (exponentStart + 1).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
-        return exponent.initialSectionContainingOnly ("0123456789").length() <= 4;
-    }
-
-    bool isFiniteNumber (const juce::String& text)
-    {
-        const auto trimmed = text.trim();
-
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE") || ! hasShortExponent (trimmed))
-            return false;
-
-        return std::isfinite (trimmed.getDoubleValue());
-    }
-
-    // The text of a state block (behind the framework's magic number and length) must be valid
-    // UTF-8: JUCE's XML parser steps over a multi-byte sequence by its lead byte and reads past the
-    // end of text whose last sequence is cut short. Blocks too short to carry text are left to the
-    // framework, which refuses them.
-    bool hasValidUtf8Text (const void* data, int sizeInBytes)
-    {
-        constexpr int headerBytes = 8;
-
-        if (data == nullptr || sizeInBytes <= headerBytes)
-            return true;
-
-        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-        const auto length = std::min (sizeInBytes - headerBytes, declaredLength);
-        return length <= 0 || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerBytes, length);
-    }
 } // namespace
 
 //==============================================================================
@@ -115,10 +74,6 @@ AppProcessor::AppProcessor()
     , peakHoldParameter (parameter<juce::AudioParameterChoice> (apvts, ids::peakHold))
     , clipParameter (parameter<juce::AudioParameterChoice> (apvts, ids::clip))
 {
-    midiQueue.reserve ((size_t) maxQueuedMessages);
-    frameOutput.ensureSize (2048);
-
-    throttle.setRateHz (framesPerSecond);
     butterflyEngine.setShiftIntervalMs (butterflyShiftMs);
     butterflyEngine.setFadeTimeMs (butterflyFadeMs);
     butterflyEngine.setTailFalloff (butterflyTailFalloff);
@@ -276,11 +231,13 @@ void AppProcessor::processSilence (int numSamples)
 void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    // The player sends what is left here straight to the default MIDI output; the LED messages
+    // leave only through the LED output, in the scheduler's pace.
+    midi.clear();
 
     if (dawMode.load (std::memory_order_relaxed))
     {
         buffer.clear();
-        midi.clear();
         return;
     }
 
@@ -291,27 +248,15 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     const auto numSamples = buffer.getNumSamples();
     forgetChannelsFrom (numChannels);
 
-    applyBoost (buffer, numChannels, numSamples);
-    // Each strip is an input of its own: summing them would hide what each one does.
-    const auto monoSum = appliedStyle != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
-
+    const auto mono = prepareInput (buffer, numChannels, numSamples);
     meterEngine.processBlock (buffer.getArrayOfReadPointers(), numChannels, numSamples);
-
     buffer.clear();
 
     if (appliedStyle == MeterStyle::butterfly)
         butterflyEngine.processBlock (meterEngine, getSampleRate(), numSamples);
 
-    if (fullRefreshRequested.exchange (false))
-        frame.invalidateSentState();
-
-    if (throttle.shouldUpdate (getSampleRate(), numSamples))
-    {
-        paintFrame (numChannels, numChannels < 2 || monoSum);
-        queueFrameOutput();
-    }
-
-    midi.clear();
+    if (ledOutput.isFrameDue (getSampleRate(), numSamples))
+        paintFrame (numChannels, mono);
 }
 
 // A channel that is no longer metered (the device delivers fewer, or the style shows fewer) starts
@@ -322,6 +267,16 @@ void AppProcessor::forgetChannelsFrom (int numChannels) noexcept
         meterEngine.resetChannel (channel);
 
     meteredChannels = numChannels;
+}
+
+// Boosts the input and sums it to mono when asked; true when the meters show one signal (one
+// channel, or two summed).
+bool AppProcessor::prepareInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+{
+    applyBoost (buffer, numChannels, numSamples);
+    // Each strip is an input of its own: summing them would hide what each one does.
+    const auto summed = appliedStyle != MeterStyle::strips && applyMonoSum (buffer, numChannels, numSamples);
+    return numChannels < 2 || summed;
 }
 
 void AppProcessor::applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
@@ -355,63 +310,13 @@ bool AppProcessor::applyMonoSum (juce::AudioBuffer<float>& buffer, int numChanne
 
 // The picture is built once, upright: the preview shows that very picture, and the pads get it
 // turned by the orientation.
-void AppProcessor::paintFrame (int numChannels, bool mono) noexcept
+void AppProcessor::paintFrame (int numChannels, bool mono)
 {
     const auto upright = buildAudioPicture (meterEngine,
                                             butterflyEngine,
                                             { appliedStyle, Orientation::bottomToTop, numChannels, mono });
-    publishPicture (upright);
-    frame.setGrid (turned (upright, getOrientation()));
-}
-
-void AppProcessor::publishPicture (const Grid8x8& upright) noexcept
-{
-    // Relaxed is enough: each word is a whole row, and a reader may mix rows of two frames.
-    for (size_t row = 0; row < upright.size(); ++row)
-    {
-        std::uint64_t word = 0;
-        std::memcpy (&word, upright[row].data(), sizeof (word));
-        publishedPicture[row].store (word, std::memory_order_relaxed);
-    }
-}
-
-Grid8x8 AppProcessor::getPicture() const noexcept
-{
-    Grid8x8 picture;
-
-    for (size_t row = 0; row < picture.size(); ++row)
-    {
-        const auto word = publishedPicture[row].load (std::memory_order_relaxed);
-        std::memcpy (picture[row].data(), &word, sizeof (word));
-    }
-
-    return picture;
-}
-
-void AppProcessor::queueFrameOutput()
-{
-    // The audio thread is the only one that adds to the queue, so the count it last stored is never
-    // below the real depth: a full queue is seen here before the append would exceed the bound.
-    const auto replaceQueue = queuedMessages.load (std::memory_order_relaxed) >= maxQueuedMessages;
-
-    if (replaceQueue)
-        frame.invalidateSentState();
-
-    frameOutput.clear();
-    frame.generateMidiOutput (frameOutput, 0);
-
-    if (frameOutput.isEmpty())
-        return;
-
-    const std::lock_guard<std::mutex> lock (queueMutex);
-
-    // A message that repaints every pad makes everything queued before it redundant.
-    if (replaceQueue)
-        midiQueue.clear();
-
-    appendMidiMsgs (midiQueue, frameOutput);
-
-    queuedMessages.store ((int) midiQueue.size(), std::memory_order_relaxed);
+    picture.publish (upright);
+    ledOutput.showFrame (turned (upright, getOrientation()));
 }
 
 //==============================================================================
@@ -442,33 +347,10 @@ void AppProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AppProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasValidUtf8Text (data, sizeInBytes))
-        return;
+    const auto state = StateSanitiser::forParameters (apvts) (data, sizeInBytes);
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
-        return;
-
-    sanitiseState (*xml, apvts);
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
-}
-
-// A stored value that is not a finite number would reach the parameters as not-a-number; such a
-// parameter keeps its current value instead. Values out of range are clamped by the parameters.
-void AppProcessor::sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree)
-{
-    for (auto* child : state.getChildIterator())
-    {
-        const auto id = child->getStringAttribute ("id");
-        auto* current = tree.getRawParameterValue (id);
-
-        if (current == nullptr || ! child->hasAttribute ("value"))
-            continue;
-
-        if (! isFiniteNumber (child->getStringAttribute ("value")))
-            child->setAttribute ("value", current->load());
-    }
+    if (state.isValid())
+        apvts.replaceState (state);
 }
 
 // Any input of one to eight channels, whatever its speaker layout: the meter knows only channel
@@ -492,23 +374,6 @@ bool AppProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
-void AppProcessor::drainMidiQueue (std::vector<MidiMsg>& out)
-{
-    // Any allocation happens here, before the lock: the storage handed to the audio thread in the
-    // swap always has room for a full queue.
-    out.clear();
-    out.reserve ((size_t) maxQueuedMessages);
-
-    const std::lock_guard<std::mutex> lock (queueMutex);
-    std::swap (out, midiQueue);
-    queuedMessages.store (0, std::memory_order_relaxed);
-}
-
-void AppProcessor::forceFullRefresh() noexcept
-{
-    fullRefreshRequested.store (true);
-}
-
 void AppProcessor::setDawMode (bool enabled) noexcept
 {
     dawMode.store (enabled);

@@ -1,45 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "device/FrameThrottle.h"
-#include "device/LedFrame.h"
-#include "device/MidiMsg.h"
 #include "device/Orientation.h"
 #include "engines/ButterflyEngine.h"
 #include "engines/MeterEngine.h"
 #include "engines/MeterLayout.h"
+#include "processor/LedOutput.h"
 #include "processor/ParameterIds.h"
+#include "processor/PublishedPicture.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 namespace glow
 {
 struct EditorContext;
 
-// The audio processor: meters every audio input block on the audio thread, paints the LED frame
-// that is due, publishes its upright picture (getPicture) and queues its LED messages, which the
+// The audio processor: meters every audio input block on the audio thread, paints the picture of
+// each due frame, publishes it upright (getPicture) and hands it to its LED output, which the
 // scheduler's output pump drains. Its audio output is always silent, and it never talks to a
 // device itself.
 //
-// Threads: processBlock and everything it touches (the engines' ballistics, the frame buffer, the
-// settings last applied) run on the audio thread; drainMidiQueue, processSilence,
-// forceFullRefresh, setDawMode and the editor context run on the message thread. The queue is the
-// one thing both sides lock.
+// Threads: processBlock and everything it touches (the engines' ballistics, the LED output's frame,
+// the settings last applied) run on the audio thread; processSilence, setDawMode and the editor
+// context run on the message thread. The LED output's queue is the one thing both sides lock.
 class AppProcessor : public juce::AudioProcessor
 {
 public:
-    // While nothing drains the queue (no Launchpad chosen, or the DAW port missing in DAW mode) it
-    // would grow by one message per changed frame. At this depth the queued messages give way to
-    // one message that repaints every pad, so that a drain always yields the current picture.
-    static constexpr int maxQueuedMessages = 64;
-
     AppProcessor();
     ~AppProcessor() override;
 
@@ -93,9 +83,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Message thread. Swaps every queued message (oldest first) into `out`; what `out` held is
-    // discarded. Storage is recycled, so a caller that clears and reuses `out` causes no allocation.
-    void drainMidiQueue (std::vector<MidiMsg>& out);
+    // The LED messages of the audio meter on their way to the pads: the scheduler drains them and
+    // asks for full refreshes on the message thread (see LedOutput).
+    LedOutput& getLedOutput() noexcept { return ledOutput; }
 
     // Any thread. How many blocks the audio device has delivered so far (wrapping); the audio thread
     // counts each one and nothing else, so a reader that sees the count stand still knows the
@@ -107,9 +97,6 @@ public:
     // the callback lock that the audio device's player takes around processBlock, so a device that
     // comes back meanwhile waits its turn. Not counted as a delivered block.
     void processSilence (int numSamples);
-
-    // Message thread. The next due frame resends every pad; several requests count as one.
-    void forceFullRefresh() noexcept;
 
     // Any thread; lock-free. Clears the held peak and the latched clip of the meter shown in this
     // column of the upright picture in the current style (none in the butterfly style, nor in a
@@ -125,7 +112,7 @@ public:
     // Any thread. The audio picture last painted for the pads, upright (before the orientation
     // turn), for the editor's preview; dark until the first frame. Each row is read whole, but a
     // reader may see rows of two successive frames.
-    Grid8x8 getPicture() const noexcept;
+    Grid8x8 getPicture() const noexcept { return picture.read(); }
 
     const MeterEngine& getMeterEngine() const noexcept { return meterEngine; }
     const ButterflyEngine& getButterflyEngine() const noexcept { return butterflyEngine; }
@@ -139,12 +126,10 @@ private:
     MeterEngine::Settings meterSettingsFromParameters() const noexcept;
     void applyParameters() noexcept;
     void forgetChannelsFrom (int numChannels) noexcept;
+    bool prepareInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void applyBoost (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     bool applyMonoSum (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
-    void paintFrame (int numChannels, bool mono) noexcept;
-    void publishPicture (const Grid8x8& upright) noexcept;
-    void queueFrameOutput();
-    static void sanitiseState (juce::XmlElement& state, const juce::AudioProcessorValueTreeState& tree);
+    void paintFrame (int numChannels, bool mono);
 
     juce::AudioProcessorValueTreeState apvts;
 
@@ -159,9 +144,9 @@ private:
     juce::AudioParameterChoice& clipParameter;
 
     MeterEngine meterEngine;
-    LedFrame frame;
-    FrameThrottle throttle;
     ButterflyEngine butterflyEngine;
+    LedOutput ledOutput;
+    PublishedPicture picture; // the upright picture of the last painted frame
 
     // Audio thread (and the prepare step): the rate of the last prepare, the meter settings last
     // applied, which the engine holds too, and the style the picture last took.
@@ -175,21 +160,6 @@ private:
     std::atomic<bool> dawMode { false };
     std::atomic<std::uint32_t> deliveredBlocks { 0 };
     juce::AudioBuffer<float> silence; // message thread only (processSilence)
-    std::atomic<bool> fullRefreshRequested { false };
-
-    std::mutex queueMutex;
-    std::vector<MidiMsg> midiQueue;
-    // Mirrors midiQueue.size() as last seen under the lock; lets the audio thread decide before it
-    // paints whether this frame must replace the queue.
-    std::atomic<int> queuedMessages { 0 };
-
-    // The upright picture of the last painted frame, one row per word: written by the audio thread
-    // only, read by getPicture on any thread.
-    std::array<std::atomic<std::uint64_t>, 8> publishedPicture {};
-    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "the published picture must stay lock-free");
-
-    // The due frame's LED messages, reused from frame to frame so painting does not allocate.
-    juce::MidiBuffer frameOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppProcessor)
 };

@@ -56,7 +56,7 @@ void ModeSwitch::switchToAudio()
     dawPort.close();
 
     processor.setDawMode (false);
-    processor.forceFullRefresh();
+    processor.getLedOutput().forceFullRefresh();
 }
 
 // Another port chosen while one is open is opened in its place at once, and "none" closes it. A

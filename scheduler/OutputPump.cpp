@@ -9,12 +9,12 @@ OutputPump::OutputPump (LaunchpadLink& launchpadToUse)
 {
 }
 
-bool OutputPump::pumpAudio (AppProcessor& processor)
+bool OutputPump::pumpAudio (LedOutput& ledOutput)
 {
     if (! launchpad.canSend())
         return false;
 
-    processor.drainMidiQueue (drained);
+    ledOutput.drain (drained);
     audioQueue.append (drained);
     drained.clear();
 

@@ -3,7 +3,7 @@
 
 #include "device/LedFrame.h"
 #include "launchpad/LaunchpadLink.h"
-#include "processor/AppProcessor.h"
+#include "processor/LedOutput.h"
 #include "scheduler/OutputQueue.h"
 
 #include <vector>
@@ -28,10 +28,10 @@ public:
 
     explicit OutputPump (LaunchpadLink& launchpad);
 
-    // Takes what the processor queued and sends from the front of the audio queue. While the
-    // Launchpad cannot be reached nothing is taken: the processor's queue bounds itself. True when
-    // anything was sent or still waits.
-    bool pumpAudio (AppProcessor& processor);
+    // Takes what the audio meter's LED output queued and sends from the front of the audio queue.
+    // While the Launchpad cannot be reached nothing is taken: the LED output's queue bounds itself.
+    // True when anything was sent or still waits.
+    bool pumpAudio (LedOutput& ledOutput);
 
     // Makes the Launchpad show this picture (already turned for the device) through the DAW queue:
     // the pads that changed are queued, then sent from the front. While the Launchpad cannot be
@@ -60,8 +60,6 @@ public:
     };
 
     Traffic takeTraffic() noexcept;
-
-    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return audioQueue.getMessages(); }
 
 private:
     int sendFromFront (OutputQueue& queue);

@@ -33,7 +33,6 @@ public:
     void clear() noexcept { messages.clear(); }
     bool empty() const noexcept { return messages.empty(); }
     int size() const noexcept { return (int) messages.size(); }
-    const std::vector<MidiMsg>& getMessages() const noexcept { return messages; }
 
 private:
     const char* modeName;

@@ -41,7 +41,7 @@ void Scheduler::shutDown()
 
 void Scheduler::repaintLaunchpad()
 {
-    processor.forceFullRefresh();
+    processor.getLedOutput().forceFullRefresh();
 
     if (dawPort.isOpen())
         pump.resendDawPads();
@@ -108,7 +108,7 @@ bool Scheduler::tick (int elapsedTicks)
     if (isDawMode())
         return showDawPicture() || ! wasDaw;
 
-    return pump.pumpAudio (processor) || wasDaw;
+    return pump.pumpAudio (processor.getLedOutput()) || wasDaw;
 }
 
 // DAW meters that are lit are falling, and keep the full rate until they are dark.

@@ -86,8 +86,6 @@ public:
     // (the editor's preview).
     void resetMeter (int uprightColumn) { meterReset.resetMeter (uprightColumn); }
 
-    const std::vector<MidiMsg>& getAudioQueue() const noexcept { return pump.getAudioQueue(); }
-
 private:
     void timerCallback() override;
     bool showDawPicture();

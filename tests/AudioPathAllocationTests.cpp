@@ -111,8 +111,9 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
             driver.darkenAll();
 
         const auto style = (MeterStyle) (block % 6);
-        driver.setGrid (buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 8, block % 3 == 0 }));
-        driver.setCell (block % 8, 0, 0x1F);
+        auto picture = buildAudioPicture (meter, butterfly, { style, (Orientation) (block % 4), 1 + block % 8, block % 3 == 0 });
+        picture[(size_t) (block % 8)][0] = 0x1F;
+        driver.setGrid (picture);
 
         if (block % 50 == 0)
             driver.invalidateSentState();

@@ -185,13 +185,13 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
     {
         changeParameters (processor, round);
 
-        processor.drainMidiQueue (drained);
+        processor.getLedOutput().drain (drained);
         largestDrain = std::max (largestDrain, (int) drained.size());
         for (const auto& message : drained)
             invalidMessages += isLedMessage (message.data, message.size) ? 0 : 1;
 
         if (round % 4 == 0)
-            processor.forceFullRefresh();
+            processor.getLedOutput().forceFullRefresh();
 
         if (round % 50 == 0)
             processor.setDawMode (round % 100 == 0);
@@ -221,7 +221,7 @@ TEST (ConcurrencyStress, ProcessorReceiverAndRingUnderLoad)
     midi.stop();
 
     EXPECT_EQ (invalidMessages, 0);
-    EXPECT_LE (largestDrain, glow::AppProcessor::maxQueuedMessages);
+    EXPECT_LE (largestDrain, glow::LedOutput::maxQueuedMessages);
     EXPECT_GT (audio.getRounds(), 100);
     EXPECT_GT (midi.getRounds(), 100);
     EXPECT_GT (round, 100);

@@ -18,9 +18,10 @@ void BM_LedFrameOutputAllPadsChanged (benchmark::State& state)
     {
         colour = colour == 0x1F ? 0x11 : (std::uint8_t) (colour + 1);
 
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                frame.setCell (row, col, colour);
+        glow::Grid8x8 picture;
+        for (auto& row : picture)
+            row.fill (colour);
+        frame.setGrid (picture);
 
         buffer.clear();
         benchmark::DoNotOptimize (frame.generateMidiOutput (buffer, 0));

@@ -51,7 +51,7 @@ public:
     }
 
     void process() { processor.processBlock (buffer, midi); }
-    void drain() { processor.drainMidiQueue (drained); }
+    void drain() { processor.getLedOutput().drain (drained); }
 
     // Runs blocks until one is due and returns how long, in seconds, processBlock took for it.
     double timeNextDueBlock()

@@ -141,7 +141,10 @@ TEST_F (AppWindowFaultTest, FailureMidBacklogInAudioMode)
     EXPECT_TRUE (log.take().isEmpty());
     tick(); // 5 go out, the sixth fails with 25 waiting
     EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + dash + " device may have disconnected (queue depth: 25)"));
-    EXPECT_TRUE (window->getScheduler().getAudioQueue().empty());
+    const auto afterFailure = launchpad().getMessageCount();
+    tick(); // the backlog went with the failed send: nothing is left to send or to fail
+    EXPECT_EQ (launchpad().getMessageCount(), afterFailure);
+    EXPECT_TRUE (log.take().isEmpty());
 
     setParameter (ids::orientation, 3.0f);
     produceFrame();
@@ -277,7 +280,7 @@ TEST_F (AppWindowFaultTest, LaunchpadUnpluggedAndPluggedBackIsTakenOverAgain)
 
     // Nothing more is sent to it, and the processor's queue stays within its bound.
     const auto received = launchpad().getMessageCount();
-    for (int i = 0; i < 2 * glow::AppProcessor::maxQueuedMessages; ++i)
+    for (int i = 0; i < 2 * glow::LedOutput::maxQueuedMessages; ++i)
     {
         produceFrame (i % 2 == 0 ? 1.0f : 0.01f);
         tick();

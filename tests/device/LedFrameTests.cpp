@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 using namespace glow;
@@ -58,6 +59,23 @@ std::vector<LedEntry> entriesOf (const Bytes& message)
     return entries;
 }
 
+struct LitPad
+{
+    int row, col;
+    std::uint8_t colour;
+};
+
+// A dark picture with these pads lit.
+Grid8x8 pictureWith (std::initializer_list<LitPad> pads)
+{
+    Grid8x8 picture {};
+
+    for (const auto& pad : pads)
+        picture[(size_t) pad.row][(size_t) pad.col] = pad.colour;
+
+    return picture;
+}
+
 // A frame whose last pass sent everything: the device is believed dark.
 LedFrame settledFrame()
 {
@@ -96,7 +114,7 @@ TEST (LedFrame, FirstPassBlanksAllPadsInOneMessage)
 TEST (LedFrame, OneChangedPadMakesOneShortMessage)
 {
     auto frame = settledFrame();
-    frame.setCell (0, 0, 0x7F);
+    frame.setGrid (pictureWith ({ { 0, 0, 0x7F } }));
 
     int returned = -1;
     const auto events = pass (frame, &returned);
@@ -110,10 +128,10 @@ TEST (LedFrame, OneChangedPadMakesOneShortMessage)
 TEST (LedFrame, ChangedPadsGoRowByRowWithTheirDeviceColours)
 {
     auto frame = settledFrame();
-    frame.setCell (7, 7, 0x18);
-    frame.setCell (3, 4, 0x72);
-    frame.setCell (3, 1, 0x38);
-    frame.setCell (0, 5, 0xC5); // no hue in the table: black, but still a change
+    frame.setGrid (pictureWith ({ { 7, 7, 0x18 },
+                                  { 3, 4, 0x72 },
+                                  { 3, 1, 0x38 },
+                                  { 0, 5, 0xC5 } })); // no hue in the table: black, but still a change
 
     const auto events = pass (frame);
     ASSERT_EQ (events.size(), 1u);
@@ -121,23 +139,10 @@ TEST (LedFrame, ChangedPadsGoRowByRowWithTheirDeviceColours)
     EXPECT_EQ (entriesOf (events[0]), (std::vector<LedEntry> { { 86, 0, 0, 0 }, { 52, 68, 29, 0 }, { 55, 0, 17, 0 }, { 18, 68, 0, 0 } }));
 }
 
-TEST (LedFrame, WritesOutsideTheGridChangeNothing)
-{
-    auto frame = settledFrame();
-
-    frame.setCell (8, 0, 0x7F);
-    frame.setCell (0, -1, 0x7F);
-    frame.setCell (-1, 0, 0x7F);
-    frame.setCell (0, 8, 0x7F);
-
-    EXPECT_EQ (frame.getCurrentGrid(), LedFrame().getCurrentGrid());
-    EXPECT_TRUE (pass (frame).empty());
-}
-
 TEST (LedFrame, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
 {
     auto frame = settledFrame();
-    frame.setCell (2, 2, 0x7F);
+    frame.setGrid (pictureWith ({ { 2, 2, 0x7F } }));
     pass (frame);
 
     Grid8x8 grid {};
@@ -158,8 +163,7 @@ TEST (LedFrame, AWholeGridReplacesThePictureAndOnlyItsChangesAreSent)
 TEST (LedFrame, ClearingResendsOnlyWhatWasLit)
 {
     auto frame = settledFrame();
-    frame.setCell (1, 1, 0x7F);
-    frame.setCell (6, 2, 0x3F);
+    frame.setGrid (pictureWith ({ { 1, 1, 0x7F }, { 6, 2, 0x3F } }));
     pass (frame);
 
     frame.darkenAll();
@@ -174,7 +178,7 @@ TEST (LedFrame, ClearingResendsOnlyWhatWasLit)
 TEST (LedFrame, InvalidatingResendsEveryPadWithItsColour)
 {
     auto frame = settledFrame();
-    frame.setCell (7, 0, 0x7F);
+    frame.setGrid (pictureWith ({ { 7, 0, 0x7F } }));
     pass (frame);
 
     frame.invalidateSentState();

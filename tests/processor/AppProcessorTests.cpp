@@ -2,14 +2,13 @@
 #include "processor/AppProcessor.h"
 
 #include "tests/AllocationCounter.h"
+#include "tests/processor/PadPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <map>
 #include <vector>
 
 using glow::AppProcessor;
@@ -21,20 +20,10 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int dueBlock = 800; // one 60 Hz frame period at 48 kHz: every block is due
 
-// The pads a sequence of LED-lighting messages leaves lit, as [row][col] device colours.
-using Picture = std::map<int, glow::Color::Rgb>;
-
-void apply (Picture& picture, const MidiMsg& message)
-{
-    for (int at = 7; at + 5 < message.size; at += 5)
-        picture[message.data[at + 1]] = { message.data[at + 2], message.data[at + 3], message.data[at + 4] };
-}
-
-bool isLit (const Picture& picture, int row, int col)
-{
-    const auto found = picture.find (glow::XYLayout::note (row, col));
-    return found != picture.end() && found->second != glow::Color::Rgb {};
-}
+using Picture = glow::test::PadPicture;
+using glow::test::apply;
+using glow::test::isLit;
+using glow::test::litCells;
 
 struct Fixture
 {
@@ -78,7 +67,7 @@ struct Fixture
     std::vector<MidiMsg> drain()
     {
         std::vector<MidiMsg> out;
-        processor.drainMidiQueue (out);
+        processor.getLedOutput().drain (out);
         return out;
     }
 
@@ -93,16 +82,6 @@ struct Fixture
     AppProcessor processor;
     juce::MidiBuffer midi;
 };
-
-std::vector<std::pair<int, int>> litCells (const Picture& picture)
-{
-    std::vector<std::pair<int, int>> cells;
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            if (isLit (picture, row, col))
-                cells.emplace_back (row, col);
-    return cells;
-}
 
 std::vector<std::pair<int, int>> column (int col, int fromRow, int toRow)
 {
@@ -353,33 +332,6 @@ TEST (AppProcessorState, GarbageChangesNothing)
     EXPECT_EQ (f.raw (ids::sensitivity), 100.0f);
 }
 
-// A corrupt ".settings" file can hand back any bytes. JUCE's XML parser reads past the end of text
-// whose last UTF-8 sequence is cut short (the address sanitizer build reports the first case), so
-// text that is not valid UTF-8 is refused whole.
-TEST (AppProcessorState, TextThatIsNotUtf8ChangesNothing)
-{
-    const char* const texts[] = {
-        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/>\xf4",                      // cut short at the end
-        "<Parameters><PARAM id=\"meterStyle\" value=\"3\"/><!--\xc3 --></Parameters>", // a lead byte without its follower
-    };
-
-    for (const auto* text : texts)
-    {
-        Fixture f;
-        f.set (ids::meterStyle, 2.0f);
-
-        const auto length = (juce::uint32) std::strlen (text);
-        juce::MemoryOutputStream block;
-        block.writeInt (0x21324356); // the framework's magic number for a state block
-        block.writeInt ((int) length);
-        block.write (text, length);
-        block.writeByte (0);
-
-        f.processor.setStateInformation (block.getData(), (int) block.getDataSize());
-        EXPECT_EQ (f.raw (ids::meterStyle), 2.0f) << text;
-    }
-}
-
 TEST (AppProcessorState, ValuesOutOfRangeOrNotNumbersLeaveValidParameters)
 {
     Fixture f;
@@ -520,74 +472,6 @@ TEST (AppProcessorBlocks, OnlyDueBlocksQueue)
     EXPECT_EQ (f.drain().size(), 1u);
 }
 
-TEST (AppProcessorBlocks, FullRefreshResendsEveryPadOnce)
-{
-    Fixture f;
-    f.process (2, 0.0f);
-    f.drain();
-
-    f.process (2, 0.0f);
-    EXPECT_TRUE (f.drain().empty()); // nothing changed
-
-    f.processor.forceFullRefresh();
-    f.processor.forceFullRefresh();
-    f.process (2, 0.0f);
-    const auto messages = f.drain();
-    ASSERT_EQ (messages.size(), 1u);
-    EXPECT_EQ (messages[0].size, 328);
-
-    f.process (2, 0.0f);
-    EXPECT_TRUE (f.drain().empty());
-}
-
-TEST (AppProcessorQueue, DrainKeepsProductionOrder)
-{
-    Fixture f;
-    std::vector<MidiMsg> out (3); // whatever the caller held is discarded
-    f.processor.drainMidiQueue (out);
-    EXPECT_TRUE (out.empty());
-
-    f.process (2, 0.0f, 0.0f);
-    f.process (2, 1.0f, 1.0f);
-    f.processor.drainMidiQueue (out);
-    ASSERT_EQ (out.size(), 2u);
-    EXPECT_EQ (out[0].size, 328);
-    EXPECT_LT (out[1].size, 328);
-    EXPECT_EQ (out[1].data[out[1].size - 1], 0xF7);
-    EXPECT_EQ (out[1].data[out[1].size], 0); // the rest of the record is zero
-}
-
-TEST (AppProcessorQueue, UndrainedQueueIsBoundedAndStillYieldsTheCurrentPicture)
-{
-    // The reference is drained after every block, as by a timer with a device; the other is not
-    // drained at all, as without a Launchpad. Both see the same changing signal.
-    Fixture reference, undrained;
-    Picture referencePicture;
-
-    for (int i = 0; i < 5 * AppProcessor::maxQueuedMessages; ++i)
-    {
-        const auto level = (float) ((i * 7) % 10) / 10.0f;
-        reference.process (2, level, 1.0f - level);
-        undrained.process (2, level, 1.0f - level);
-
-        for (const auto& message : reference.drain())
-            apply (referencePicture, message);
-    }
-
-    const auto backlog = undrained.drain();
-    ASSERT_LE (backlog.size(), (size_t) AppProcessor::maxQueuedMessages);
-    ASSERT_FALSE (backlog.empty());
-    EXPECT_EQ (backlog.front().size, 328);
-
-    Picture resumedPicture;
-    for (const auto& message : backlog)
-        apply (resumedPicture, message);
-
-    EXPECT_EQ (litCells (resumedPicture), litCells (referencePicture));
-    for (const auto& [led, colour] : referencePicture)
-        EXPECT_EQ (resumedPicture[led], colour) << led;
-}
-
 TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
 {
     // Due and non-due blocks, changing pictures, every style, the queue filling up to its bound and
@@ -595,13 +479,13 @@ TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
     Fixture f;
     auto buffer = f.block (2, 0.0f);
     std::vector<MidiMsg> drained;
-    f.processor.drainMidiQueue (drained); // the timer's array gets its storage once, up front
+    f.processor.getLedOutput().drain (drained); // the timer's array gets its storage once, up front
 
     for (int style = 0; style <= 4; ++style)
     {
         f.set (ids::meterStyle, (float) style);
 
-        for (int i = 0; i < 3 * AppProcessor::maxQueuedMessages; ++i)
+        for (int i = 0; i < 3 * glow::LedOutput::maxQueuedMessages; ++i)
         {
             const auto level = (float) ((i * 7) % 10) / 10.0f;
             juce::FloatVectorOperations::fill (buffer.getWritePointer (0), level, buffer.getNumSamples());
@@ -613,7 +497,7 @@ TEST (AppProcessorQueue, AudioThreadNeverAllocatesInSteadyState)
 
             if (i % 50 == 49)
             {
-                f.processor.drainMidiQueue (drained);
+                f.processor.getLedOutput().drain (drained);
                 drained.clear();
             }
         }
@@ -878,7 +762,7 @@ TEST (AppProcessorQueue, EightChannelsPeakHoldLatchAndClearsNeverAllocate)
     Fixture f;
     juce::AudioBuffer<float> storage (8, dueBlock);
     std::vector<MidiMsg> drained;
-    f.processor.drainMidiQueue (drained);
+    f.processor.getLedOutput().drain (drained);
 
     for (int style = 0; style <= 5; ++style)
     {
@@ -886,7 +770,7 @@ TEST (AppProcessorQueue, EightChannelsPeakHoldLatchAndClearsNeverAllocate)
         f.set (ids::peakHold, (float) (style % 4));
         f.set (ids::clip, (float) (style % 2));
 
-        for (int i = 0; i < 2 * AppProcessor::maxQueuedMessages; ++i)
+        for (int i = 0; i < 2 * glow::LedOutput::maxQueuedMessages; ++i)
         {
             const int channelCounts[] = { 8, 1, 2, 8, 3 };
             const auto channels = channelCounts[i % 5];
@@ -904,7 +788,7 @@ TEST (AppProcessorQueue, EightChannelsPeakHoldLatchAndClearsNeverAllocate)
 
             if (i % 50 == 49)
             {
-                f.processor.drainMidiQueue (drained);
+                f.processor.getLedOutput().drain (drained);
                 drained.clear();
             }
         }

@@ -56,7 +56,7 @@ TEST_F (HousekeepingTest, AWindowWritesItsTrafficOnlyWhenSomethingMoved)
     ports.waitUntilDelivered();
     dawPort->close();
     produceChangingFrames (5);
-    pump->pumpAudio (processor());
+    pump->pumpAudio (processor().getLedOutput());
     log.take();
 
     EXPECT_EQ (ticksToWindowEnd(), Housekeeping::statisticsTicks);

@@ -46,7 +46,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
 {
     start();
     produceFrame (1.0f);
-    pump->pumpAudio (processor());
+    pump->pumpAudio (processor().getLedOutput());
     ASSERT_NE (launchpad().getPad (7, 3), Color::Rgb {});
 
     setParameter (ids::mode, 1.0f);
@@ -69,7 +69,7 @@ TEST_F (ModeSwitchTest, SwitchesFollowTheModeParameter)
     EXPECT_EQ (launchpad().getPad (7, 0), Color::Rgb {}); // blanked at once
 
     produceFrame (1.0f); // the forced refresh repaints the audio meter in full
-    pump->pumpAudio (processor());
+    pump->pumpAudio (processor().getLedOutput());
     EXPECT_EQ (launchpad().getMessages().back().size(), 328u);
 }
 

@@ -43,7 +43,7 @@ TEST_F (OutputPumpTest, ABacklogLeavesTwentyAPumpInOrder)
 
     for (const auto total : { 20, 40, 45, 45 })
     {
-        pump->pumpAudio (processor());
+        pump->pumpAudio (processor().getLedOutput());
         EXPECT_EQ (launchpad().getMessageCount() - before, total);
     }
 
@@ -57,10 +57,11 @@ TEST_F (OutputPumpTest, AFailedSendDropsTheQueueWithItsDepth)
     produceChangingFrames (3);
 
     launchpad().failSendsAfter (0);
-    pump->pumpAudio (processor());
+    pump->pumpAudio (processor().getLedOutput());
     EXPECT_TRUE (hasLineContaining (log.take(), "in audio mode " + dash + " device may have disconnected (queue depth: 3)"));
-    EXPECT_TRUE (pump->getAudioQueue().empty());
-    EXPECT_EQ (pump->takeTraffic().audioSent, 0);
+    const auto traffic = pump->takeTraffic();
+    EXPECT_EQ (traffic.audioQueued, 0);
+    EXPECT_EQ (traffic.audioSent, 0);
 }
 
 // Without a Launchpad the processor's queue is left alone (it bounds itself) and the DAW picture's
@@ -69,10 +70,10 @@ TEST_F (OutputPumpTest, NothingIsTakenOrKeptWithoutALaunchpad)
 {
     start (false);
     produceChangingFrames (3);
-    pump->pumpAudio (processor());
+    pump->pumpAudio (processor().getLedOutput());
 
     std::vector<MidiMsg> waiting;
-    processor().drainMidiQueue (waiting);
+    processor().getLedOutput().drain (waiting);
     EXPECT_EQ (waiting.size(), 3u);
 
     pump->pumpDaw (padsWith (7, 0, 0x7F));

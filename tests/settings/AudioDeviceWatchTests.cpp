@@ -144,7 +144,7 @@ protected:
     std::vector<MidiMsg> drained()
     {
         std::vector<MidiMsg> messages;
-        processor.drainMidiQueue (messages);
+        processor.getLedOutput().drain (messages);
         return messages;
     }
 

@@ -665,7 +665,7 @@ TEST (AppEditor, PreviewShowsWhatThePadsShow)
                         buffer.setSample (channel, s, (channel == 0 ? 0.9f : 0.2f) * std::sin ((float) (b * 800 + s) * 0.05f));
 
                 f.processor.processBlock (buffer, midi);
-                f.processor.drainMidiQueue (drained);
+                f.processor.getLedOutput().drain (drained);
 
                 for (const auto& message : drained) // records of five bytes: kind, pad, red, green, blue
                     for (int at = 7; at + 5 < message.size; at += 5)

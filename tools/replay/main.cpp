@@ -172,7 +172,7 @@ int replay (const Options& options)
             throw InputError { "cannot read " + options.input.getFullPathName() + " past sample " + juce::String (start) };
 
         processor.processBlock (buffer, midi);
-        processor.drainMidiQueue (drained);
+        processor.getLedOutput().drain (drained);
 
         for (const auto& message : drained)
             output << hexLine (start, message) << "\n";
