@@ -41,15 +41,15 @@ void PadPresses::process (const std::uint8_t* bytes, int size) noexcept
         if (pad != 0)
             pressedPads.fetch_or (pad, std::memory_order_relaxed);
     }
-    else if (status == controllerChannel1 && number == clearAllController)
+    else if (status == controllerChannel1 && number == resetAllController)
     {
-        clearAllPressed.store (true, std::memory_order_relaxed);
+        resetAllPressed.store (true, std::memory_order_relaxed);
     }
 }
 
 PadPresses::Taken PadPresses::take() noexcept
 {
-    return { pressedPads.exchange (0, std::memory_order_relaxed), clearAllPressed.exchange (false, std::memory_order_relaxed) };
+    return { pressedPads.exchange (0, std::memory_order_relaxed), resetAllPressed.exchange (false, std::memory_order_relaxed) };
 }
 
 } // namespace glow

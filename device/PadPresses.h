@@ -35,7 +35,7 @@ public:
         bool resetAll = false;
     };
 
-    static constexpr int clearAllController = 89;
+    static constexpr int resetAllController = 89;
 
     PadPresses() = default;
     PadPresses (const PadPresses&) = delete;
@@ -50,7 +50,7 @@ public:
 
 private:
     std::atomic<PadSet> pressedPads { 0 };
-    std::atomic<bool> clearAllPressed { false };
+    std::atomic<bool> resetAllPressed { false };
 };
 
 } // namespace glow

@@ -184,24 +184,24 @@ void MeterEngine::markClip (ChannelState& state, float blockPeak) noexcept
 void MeterEngine::resetMeter (int channel) noexcept
 {
     if (isChannel (channel))
-        clearRequests.fetch_or (1u << channel);
+        resetRequests.fetch_or (1u << channel);
 }
 
 void MeterEngine::resetAllMeters() noexcept
 {
-    clearRequests.fetch_or ((1u << maxChannels) - 1u);
+    resetRequests.fetch_or ((1u << maxChannels) - 1u);
 }
 
-void MeterEngine::applyClearRequests() noexcept
+void MeterEngine::applyResetRequests() noexcept
 {
-    const auto requests = clearRequests.exchange (0);
+    const auto requests = resetRequests.exchange (0);
 
     for (int channel = 0; channel < maxChannels; ++channel)
         if ((requests & (1u << channel)) != 0)
-            clear (channels[(size_t) channel]);
+            resetState (channels[(size_t) channel]);
 }
 
-void MeterEngine::clear (ChannelState& state) noexcept
+void MeterEngine::resetState (ChannelState& state) noexcept
 {
     state.peak.store (state.level.load());
     state.holdRemaining.store (0.0f);
@@ -216,7 +216,7 @@ void MeterEngine::resetChannel (int channel) noexcept
     auto& state = channels[(size_t) channel];
     state.smoothed = 0.0f;
     state.level.store (0.0f);
-    clear (state);
+    resetState (state);
 }
 
 // On the bit patterns with the sign cleared, finite magnitudes order as integers do, and infinity

@@ -17,8 +17,8 @@ namespace glow
 // Threading: processBlock runs on the audio thread only. Every value another thread may read (the
 // published levels and every setting) is an atomic with sequentially consistent loads and stores,
 // so readers never take a lock; a reader may see the level of one block and the peak of the next.
-// Clear requests come from any thread as bits of one atomic mask; only the audio thread, when it
-// takes them (applyClearRequests), writes the ballistics. The engine never allocates and never
+// Reset requests come from any thread as bits of one atomic mask; only the audio thread, when it
+// takes them (applyResetRequests), writes the ballistics. The engine never allocates and never
 // blocks.
 //
 // Bad input never poisons the meter: samples that are not finite count as silence, and levels
@@ -82,15 +82,15 @@ public:
     // does.
     void processBlock (const float* const* channelSamples, int numChannels, int numSamples) noexcept;
 
-    // Any thread; lock-free. Asks the audio thread to clear a channel's held peak (back to its
+    // Any thread; lock-free. Asks the audio thread to reset a channel's held peak (back to its
     // current level, its hold over) and its latched clip, or those of every channel. A channel
     // outside 0..maxChannels - 1 is ignored; requests made before the audio thread takes them
     // count once.
     void resetMeter (int channel) noexcept;
     void resetAllMeters() noexcept;
 
-    // Audio thread, at the start of a block: carries out the clear requests made so far.
-    void applyClearRequests() noexcept;
+    // Audio thread, at the start of a block: carries out the reset requests made so far.
+    void applyResetRequests() noexcept;
 
     // Audio thread. Resets a channel to silence: no level, no peak, no clip. For a channel that
     // the device no longer delivers, so that it starts afresh when it comes back.
@@ -131,7 +131,7 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
 
     // One bit per channel whose clear is asked for; the audio thread exchanges it for 0.
-    std::atomic<std::uint32_t> clearRequests { 0 };
+    std::atomic<std::uint32_t> resetRequests { 0 };
     static_assert (maxChannels <= 32, "one bit per channel");
 
     using Levels = std::array<float, maxChannels>;
@@ -141,7 +141,7 @@ private:
     // Audio thread. Holds, or lets fall, a channel's peak after a block with this peak and level.
     void updatePeak (ChannelState& state, float target, float level, float blockSeconds, float decay) noexcept;
     void markClip (ChannelState& state, float blockPeak) noexcept;
-    static void clear (ChannelState& state) noexcept;
+    static void resetState (ChannelState& state) noexcept;
     static bool isChannel (int channel) noexcept { return channel >= 0 && channel < maxChannels; }
 };
 

@@ -242,7 +242,7 @@ void AppProcessor::meterBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     }
 
     applyParameters();
-    meterEngine.applyClearRequests();
+    meterEngine.applyResetRequests();
 
     const auto numChannels = std::min (buffer.getNumChannels(), maxMeteredChannels (appliedStyle));
     const auto numSamples = buffer.getNumSamples();

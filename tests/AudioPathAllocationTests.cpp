@@ -100,7 +100,7 @@ TEST (AudioPathAllocation, MeteringAndFrameBufferNeverAllocate)
         meter.resetMeter (block % 8);
         if (block % 13 == 0)
             meter.resetAllMeters();
-        meter.applyClearRequests();
+        meter.applyResetRequests();
         meter.processBlock (eight, 1 + block % 8, 512);
         butterfly.processBlock (meter, 48000.0, 512);
 

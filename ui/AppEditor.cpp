@@ -273,8 +273,8 @@ bool AppEditor::updateControlVisibility()
     monoButton.setEnabled (style != MeterStyle::strips);
 
     // The butterfly keeps no peak and no clip: a press on its picture has nothing to clear.
-    const bool pressClears = preview.onColumnPress != nullptr && ! (audio && style == MeterStyle::butterfly);
-    preview.setMouseCursor (pressClears ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    const bool pressResets = preview.onColumnPress != nullptr && ! (audio && style == MeterStyle::butterfly);
+    preview.setMouseCursor (pressResets ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 
     styleActiveLabels (audio);
     resized();

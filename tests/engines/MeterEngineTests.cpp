@@ -413,20 +413,20 @@ TEST (MeterEngine, ClearResetsPeakAndClipOfTheChannelsAskedFor)
     engine.resetMeter (MeterEngine::maxChannels);
     EXPECT_TRUE (isUntouched (3)) << "a request waits for the audio thread";
 
-    engine.applyClearRequests();
+    engine.applyResetRequests();
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         EXPECT_EQ (isCleared (channel), channel == 3) << channel;
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         EXPECT_EQ (isUntouched (channel), channel != 3) << channel;
 
     // Taken once: the next block clears nothing more, and a clip after the clear latches again.
-    engine.applyClearRequests();
+    engine.applyResetRequests();
     EXPECT_TRUE (isUntouched (0));
     feed (engine, 3, 1.0f, 480);
     EXPECT_TRUE (isUntouched (3));
 
     engine.resetAllMeters();
-    engine.applyClearRequests();
+    engine.applyResetRequests();
     for (int channel = 0; channel < MeterEngine::maxChannels; ++channel)
         EXPECT_TRUE (isCleared (channel)) << channel;
 }

@@ -197,7 +197,7 @@ TEST_F (SchedulerTest, DawStripsHoldTheirPeakUntilTheirPadIsPressed)
     EXPECT_EQ (upright[0][0], Color::off);
     EXPECT_EQ (upright[0][1], 0x1F);
 
-    ports.pressOnLaunchpad (PadPresses::clearAllController, true);
+    ports.pressOnLaunchpad (PadPresses::resetAllController, true);
     ports.waitUntilDelivered();
     tick();
     EXPECT_EQ (scheduler->getDawPicture()[0][1], Color::off);
@@ -224,7 +224,7 @@ TEST_F (SchedulerTest, AFloodOfPressesLosesNoLedUpdate)
                        {
                            for (int i = 0; i < 10000 && flooding.load(); ++i)
                            {
-                               const auto number = i % 65 == 64 ? PadPresses::clearAllController : XYLayout::note (i % 64 / 8, i % 8);
+                               const auto number = i % 65 == 64 ? PadPresses::resetAllController : XYLayout::note (i % 64 / 8, i % 8);
                                ports.pressOnLaunchpad (number, true);
                                ports.pressOnLaunchpad (number, false);
                            } });
