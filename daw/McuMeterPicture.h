@@ -61,6 +61,7 @@ private:
     void latchOverloads (std::uint8_t strips) noexcept;
 
     std::array<McuStrip, McuMeters::numStrips> strips {};
+    double lastStepMs = 0.0; // the clock at the last tick that stepped the strips; 0 before the first
     double peakHoldSeconds = 0.0;
     bool latchOn = false;
 };

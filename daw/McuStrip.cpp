@@ -73,12 +73,9 @@ namespace
 } // namespace
 
 //==============================================================================
-void McuStrip::step (Report report, double nowMs, double peakHoldSeconds) noexcept
+void McuStrip::step (Report report, double nowMs, double seconds, double peakHoldSeconds) noexcept
 {
-    const auto seconds = lastStepMs > 0.0 ? (nowMs - lastStepMs) / 1000.0 : 0.0;
-    lastStepMs = nowMs;
-
-    const auto target = decayedLevel (report.level, nowMs);
+    const auto target = decayedLevel ({ report.code, report.timeMs }, nowMs);
     displayLevel = target >= displayLevel ? target : std::max (target, displayLevel - fallCodesPerSecond * seconds);
     stepHeldLevel (seconds, peakHoldSeconds);
 

@@ -39,12 +39,15 @@ public:
     // Dark pads above a meter, by meter code 0..13.
     static constexpr std::array<int, McuMeters::maxLevelCode + 1> darkPadsForCode { 8, 7, 6, 5, 4, 3, 3, 2, 2, 2, 1, 1, 0, 0 };
 
-    // What the host last reported for the strip, as McuMeters keeps it.
+    // What the host last reported for the strip, as McuMeters keeps it: the level's code and the
+    // time it arrived, the overload and the arm. Sixteen bytes, so that a step takes it in
+    // registers: the tick steps eight strips 120 times a second.
     struct Report
     {
-        McuMeters::Level level;
+        std::uint8_t code = 0;
         bool overload = false;
         bool armed = false;
+        double timeMs = 0.0; // 0 before any code arrived
     };
 
     // What a strip shows on top of its level.
@@ -54,13 +57,12 @@ public:
         bool overloadLatched = false; // the loud-end pad red whatever the level
     };
 
-    // One tick while the host is connected, at nowMs on the meters' clock. The display level rises
-    // at once to the received code as the decay has lowered it by now, or falls towards it by
-    // 120 codes a second since the previous step (the first step applies no fall; a step after a
-    // silent spell applies the whole time at once). The peak pad follows every new high at once and
-    // holds it for peakHoldSeconds (0: no peak pad; infinity: until cleared), then falls back to
-    // the level.
-    void step (Report report, double nowMs, double peakHoldSeconds) noexcept;
+    // One tick while the host is connected, at nowMs on the meters' clock, seconds after the
+    // previous one. The display level rises at once to the received code as the decay has lowered
+    // it by now, or falls towards it by 120 codes a second. The peak pad follows every new high at
+    // once and holds it for peakHoldSeconds (0: no peak pad; infinity: until cleared), then falls
+    // back to the level.
+    void step (Report report, double nowMs, double seconds, double peakHoldSeconds) noexcept;
 
     // The overload stays red until the strip is cleared or the latch is turned off.
     void latchOverload() noexcept { overloadLatched = true; }
@@ -95,7 +97,6 @@ private:
     double displayLevel = 0.0;
     double heldLevel = 0.0;
     double holdSecondsLeft = 0.0;
-    double lastStepMs = 0.0; // 0: never stepped
     bool overloadLatched = false;
     bool overload = false; // the host's, as the last step read it
     bool armed = false;

@@ -108,15 +108,6 @@ juce::Colour Color::toScreenColour (std::uint8_t colour) noexcept
                          screenComponent (base.b, brightness));
 }
 
-ColorScheme ColorScheme::classic() noexcept
-{
-    ColorScheme scheme;
-    scheme.rowColors = { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F };
-    scheme.peakColor = 0x1F;
-    scheme.offColor = Color::off;
-    return scheme;
-}
-
 //==============================================================================
 std::uint8_t XYLayout::note (int row, int col) noexcept
 {

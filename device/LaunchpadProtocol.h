@@ -91,7 +91,10 @@ struct ColorScheme
     std::uint8_t offColor = Color::off;
 
     // Red at the loud end through orange, amber, yellow and yellow-green to green, all at full level.
-    static ColorScheme classic() noexcept;
+    static constexpr ColorScheme classic() noexcept
+    {
+        return { { 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x7F }, 0x1F, Color::off };
+    }
 };
 
 // Programmer-mode LED indices. Pads are 10 * (8 - row) + col + 1 (81..88 on the top row, 11..18 on

@@ -27,8 +27,30 @@ struct MeterColumn
     // The top lit cell's colour when it is not its row's own (a DAW strip dims it between codes).
     std::optional<std::uint8_t> topLitColour;
 
-    // cells[0] is the top (loud) cell, cells[7] the bottom.
-    Cells paint (const ColorScheme& scheme) const noexcept;
+    // cells[0] is the top (loud) cell, cells[7] the bottom. Inline: every meter paints its column
+    // on each frame or tick.
+    Cells paint (const ColorScheme& scheme) const noexcept
+    {
+        Cells cells;
+
+        for (int row = 0; row < 8; ++row)
+        {
+            auto& cell = cells[(size_t) row];
+
+            // The lit colour wins where the peak's cell meets the level.
+            if (row >= litFrom)
+                cell = row == litFrom && topLitColour ? *topLitColour : scheme.rowColors[(size_t) row];
+            else if (row == peakRow)
+                cell = scheme.peakColor;
+            else
+                cell = scheme.offColor;
+        }
+
+        if (clip)
+            cells[0] = scheme.peakColor;
+
+        return cells;
+    }
 };
 
 } // namespace glow
