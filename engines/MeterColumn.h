@@ -3,6 +3,7 @@
 
 #include "device/LaunchpadProtocol.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -32,19 +33,19 @@ struct MeterColumn
     Cells paint (const ColorScheme& scheme) const noexcept
     {
         Cells cells;
+        cells.fill (scheme.offColor);
 
-        for (int row = 0; row < 8; ++row)
-        {
-            auto& cell = cells[(size_t) row];
+        const auto lit = std::clamp (litFrom, 0, none);
 
-            // The lit colour wins where the peak's cell meets the level.
-            if (row >= litFrom)
-                cell = row == litFrom && topLitColour ? *topLitColour : scheme.rowColors[(size_t) row];
-            else if (row == peakRow)
-                cell = scheme.peakColor;
-            else
-                cell = scheme.offColor;
-        }
+        for (int row = lit; row < none; ++row)
+            cells[(size_t) row] = scheme.rowColors[(size_t) row];
+
+        if (litFrom == lit && lit < none && topLitColour)
+            cells[(size_t) lit] = *topLitColour;
+
+        // The lit colour wins where the peak's cell meets the level.
+        if (peakRow >= 0 && peakRow < lit)
+            cells[(size_t) peakRow] = scheme.peakColor;
 
         if (clip)
             cells[0] = scheme.peakColor;
