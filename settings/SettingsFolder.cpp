@@ -25,6 +25,15 @@ namespace
         return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
     }
 
+    // The log file in JUCE's own log folder: the log's home outside Linux, and where the builds
+    // before the XDG folder kept it on Linux.
+    juce::File logFileInJuceLogFolder()
+    {
+        return juce::FileLogger::getSystemLogFileFolder()
+            .getChildFile (LogFile::folderName)
+            .getChildFile (LogFile::fileName);
+    }
+
     bool holdsSettings (const juce::File& folder)
     {
         for (auto* suffix : SettingsFolder::suffixes)
@@ -76,9 +85,7 @@ juce::File standaloneLogFile()
     // the settings folder, which follows it.
     return SettingsFolder::folder().getChildFile (LogFile::fileName);
 #else
-    return juce::FileLogger::getSystemLogFileFolder()
-        .getChildFile (LogFile::folderName)
-        .getChildFile (LogFile::fileName);
+    return logFileInJuceLogFolder();
 #endif
 }
 
@@ -89,9 +96,7 @@ juce::File SettingsFolder::legacyFolder()
 
 juce::File SettingsFolder::legacyLogFile()
 {
-    return juce::FileLogger::getSystemLogFileFolder()
-        .getChildFile (LogFile::folderName)
-        .getChildFile (LogFile::fileName);
+    return logFileInJuceLogFolder();
 }
 
 void SettingsFolder::moveLegacyFiles()
