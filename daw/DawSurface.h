@@ -16,7 +16,7 @@ namespace glow
 // the user's marks (McuMeterPicture), and the handshake the host waits for before it sends any
 // meter (McuHandshake). The DAW port hands it every inbound message and sends the handshake's
 // answers on its output; the scheduler takes the picture once a tick, with the marks the user
-// chose, and passes on the user's clears.
+// chose, and passes on the user's resets.
 //
 // Threads: receive runs on the port's MIDI input thread and touches only the meters and the
 // handshake's pending requests; it never locks or allocates. Everything else runs on the message
@@ -69,7 +69,7 @@ public:
     // the DAW is silent; see McuMeterPicture::paint.
     Grid8x8 picture() noexcept;
 
-    // The user clears one strip (0..7; any other does nothing), or all of them.
+    // The user resets one strip (0..7; any other does nothing), or all of them.
     void resetMeter (int strip) noexcept { meterPicture.resetMeter (strip); }
     void resetAllMeters() noexcept { meterPicture.resetAllMeters(); }
 

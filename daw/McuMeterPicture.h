@@ -39,7 +39,7 @@ public:
     // latched, and the overload shows exactly as the host sets and clears it.
     void setOverloadLatch (bool latch) noexcept;
 
-    // The user clears a strip (0..7; any other does nothing), or all of them: the peak pad falls
+    // The user resets a strip (0..7; any other does nothing), or all of them: the peak pad falls
     // back to the current level, its hold ends, and the latched overload goes.
     void resetMeter (int strip) noexcept;
     void resetAllMeters() noexcept;
@@ -51,7 +51,7 @@ public:
     // first tick after a silence applies the whole fall at once.
     Grid8x8 paint (McuMeters& meters, double nowMs) noexcept;
 
-    // A strip (0..7) as the last tick or clear left it; a strip that never moved outside 0..7.
+    // A strip (0..7) as the last tick or reset left it; a strip that never moved outside 0..7.
     const McuStrip& getStrip (int strip) const noexcept;
 
 private:

@@ -68,7 +68,7 @@ public:
     void latchOverload() noexcept { overloadLatched = true; }
     void forgetLatchedOverload() noexcept { overloadLatched = false; }
 
-    // The user's clear: the peak pad falls back to the current level, its hold ends, and the
+    // The user's reset: the peak pad falls back to the current level, its hold ends, and the
     // latched overload goes.
     void reset() noexcept;
 

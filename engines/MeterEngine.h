@@ -130,7 +130,7 @@ private:
     std::atomic<bool> latchClip { false };
     std::atomic<double> sampleRate { 44100.0 };
 
-    // One bit per channel whose clear is asked for; the audio thread exchanges it for 0.
+    // One bit per channel whose reset is asked for; the audio thread exchanges it for 0.
     std::atomic<std::uint32_t> resetRequests { 0 };
     static_assert (maxChannels <= 32, "one bit per channel");
 

@@ -98,7 +98,7 @@ public:
     // comes back meanwhile waits its turn. Not counted as a delivered block.
     void processSilence (int numSamples);
 
-    // Any thread; lock-free. Clears the held peak and the latched clip of the meter shown in this
+    // Any thread; lock-free. Resets the held peak and the latched clip of the meter shown in this
     // column of the upright picture in the current style (none in the butterfly style, nor in a
     // dark column), or of every meter; the audio thread carries the request out at the start of
     // its next block in the audio meter mode.

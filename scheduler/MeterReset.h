@@ -11,9 +11,9 @@
 namespace glow
 {
 
-// Clears the meters the user points at: a press of a Launchpad pad clears the meter shown under
+// Resets the meters the user points at: a press of a Launchpad pad resets the meter shown under
 // it, the clear-all button every meter, and a click on a column of the editor's preview the meter
-// of that column. A clear takes a meter's held peak back to its current level and its latched
+// of that column. A reset takes a meter's held peak back to its current level and its latched
 // clip away.
 //
 // It only routes: a column of the upright picture goes to the audio meters or to the DAW strips
@@ -24,14 +24,14 @@ namespace glow
 class MeterReset
 {
 public:
-    // One side's meters: clear the meter in an upright column 0..7, or all of them.
+    // One side's meters: reset the meter in an upright column 0..7, or all of them.
     struct Meters
     {
         std::function<void (int uprightColumn)> resetMeter;
         std::function<void()> resetAllMeters;
     };
 
-    // The meters of anything that clears its own by these two names.
+    // The meters of anything that resets its own by these two names.
     template <typename Owner>
     static Meters metersOf (Owner& owner)
     {
@@ -46,7 +46,7 @@ public:
     MeterReset (Meters audioMeters, Meters dawStrips, std::function<bool()> isDawMode);
 
     // Once a tick, with the presses taken since the last and the orientation the pads show. A
-    // meter pressed in several places is cleared once.
+    // meter pressed in several places is reset once.
     void applyPresses (PadPresses::Taken presses, Orientation orientation);
 
     // The meter in this column (0..7) of the upright picture; any other column does nothing.

@@ -102,7 +102,7 @@ bool Scheduler::tick (int elapsedTicks)
 
     const auto wasDaw = isDawMode();
     modeSwitch.follow (windowEnded);
-    // A clear is no work of its own: what it changes on the pads is sent like any other change.
+    // A reset is no work of its own: what it changes on the pads is sent like any other change.
     meterReset.applyPresses (launchpad.takePresses(), processor.getOrientation());
 
     if (isDawMode())

@@ -82,7 +82,7 @@ public:
 
     bool isDawMode() const noexcept { return modeSwitch.isDawMode(); }
 
-    // Clears the meter in this column of the upright picture, as a press of one of its pads does
+    // Resets the meter in this column of the upright picture, as a press of one of its pads does
     // (the editor's preview).
     void resetMeter (int uprightColumn) { meterReset.resetMeter (uprightColumn); }
 

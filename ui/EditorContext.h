@@ -33,7 +33,7 @@ struct EditorContext
     // The DAW meter picture the pads show now, upright.
     std::function<Grid8x8()> dawPicture;
 
-    // Clears the held peak and latched clip of the meter in this column of the upright picture,
+    // Resets the held peak and latched clip of the meter in this column of the upright picture,
     // in the mode shown, as a press of one of its pads does.
     std::function<void (int uprightColumn)> resetMeter;
 };
